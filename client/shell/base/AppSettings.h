@@ -1,0 +1,44 @@
+#pragma once
+// Deployment values of one install, read once from velmorfm.ini beside the executable.
+
+#include <QString>
+#include <QStringList>
+
+namespace velmor {
+
+struct AppSettings
+{
+    QString UserReadHost;
+    QString UserWriteHost;
+    QString PasswordHost;
+    QString ChannelReadHost;
+    QString ChannelWriteHost;
+    QString MessageReadHost;
+    QString MessageWriteHost;
+    QString ImageHost;         // host name of the picture server as it appears in URLs
+    QString ImageHostAddress;  // the same server by its numeric address
+    QString BrokerAddress;     // "host:port" of the STOMP broker
+    QString BrokerPassword;
+    QString StreamUrl;
+    QStringList VlcOptions;    // extra libVLC arguments, e.g. --aout=dummy on headless machines
+    QString UpdateManifestUrl;
+    QString UpdatePublicKey;   // base64 Ed25519 key that signs update manifests
+    QString PasswordKeyConstant;
+
+    // The values in force: the first call reads the ini file named by VELMOR_INI, or else
+    // velmorfm.ini in the application folder; missing keys take the local-stack defaults.
+    static const AppSettings &get();
+
+    // Reads another file and makes it the values in force (tests, and the stack script's
+    // generated file). Call from the UI thread before workers that read settings start.
+    static void load(const QString &iniPath);
+
+    // Replaces the values in force as a whole (tests).
+    static void set(const AppSettings &settings);
+
+    static AppSettings defaults();
+    static AppSettings readFile(const QString &iniPath);
+    static void writeFile(const AppSettings &settings, const QString &iniPath);
+};
+
+} // namespace velmor

@@ -1,0 +1,39 @@
+# Warnings, sanitizers, ccache and the ELF package note shared by every target.
+
+option(VELMOR_WERROR "Treat warnings as errors" OFF)
+set(VELMOR_SANITIZE "" CACHE STRING "Sanitizer build: address (ASan+UBSan) or thread (TSan)")
+option(VELMOR_FUZZ "Build the libFuzzer targets in tests/fuzz (clang only)" OFF)
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+add_compile_options(-Wall -Wextra)
+if(VELMOR_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+# Every literal must say its encoding.
+add_compile_definitions(QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_KEYWORDS)
+
+if(VELMOR_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VELMOR_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT VELMOR_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "VELMOR_SANITIZE must be address or thread, not '${VELMOR_SANITIZE}'")
+endif()
+
+# Stamps an executable with the .note.package note that GetFileVersionStr reads.
+function(velmor_package_note target)
+  set(version "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+  set(json "{\"type\":\"velmor\",\"name\":\"${target}\",\"version\":\"${version}\"}")
+  target_link_options(${target} PRIVATE "LINKER:--package-metadata=${json}")
+endfunction()
+
+# The version as text for code that needs to show or compare it.
+set(VELMOR_VERSION_TEXT "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")

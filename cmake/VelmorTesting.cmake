@@ -1,0 +1,29 @@
+# velmor_add_test(Name LIBS lib... [SOURCES extra...] [GUI] [E2E] [STACK] [TIMEOUT s])
+# Builds tests/<folder>/<Name>.cpp (plus SOURCES) into one GoogleTest program and registers
+# every case with ctest. GUI tests run on the offscreen platform; E2E tests get the label
+# "e2e"; STACK tests also need the local stack (broker, stream, reference service) that
+# the velmor_stack fixture starts once for the whole run and stops at its end.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(velmor_add_test name)
+  cmake_parse_arguments(T "GUI;E2E;STACK" "TIMEOUT" "LIBS;SOURCES" ${ARGN})
+  add_executable(${name} ${name}.cpp ${T_SOURCES})
+  if(T_GUI)
+    target_link_libraries(${name} PRIVATE velmor_testmain_gui)
+  else()
+    target_link_libraries(${name} PRIVATE velmor_testmain_core)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELMOR_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  if(T_E2E OR T_STACK)
+    list(APPEND props LABELS e2e)
+  endif()
+  if(T_STACK)
+    list(APPEND props FIXTURES_REQUIRED velmor_stack)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()

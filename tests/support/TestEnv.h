@@ -1,0 +1,39 @@
+#pragma once
+// Small helpers every test program may use.
+
+#include <QDeadlineTimer>
+#include <QCoreApplication>
+#include <QString>
+#include <QTcpServer>
+#include <functional>
+
+namespace velmor::test {
+
+// Folder of the source tree and of the build tree, as ctest passes them.
+inline QString sourceDir() { return qEnvironmentVariable("VELMOR_SOURCE_DIR"); }
+inline QString binaryDir() { return qEnvironmentVariable("VELMOR_BINARY_DIR"); }
+
+// The stack folder of the velmor_stack fixture; its velmorfm.ini names every port.
+inline QString stackDir() { return binaryDir() + QStringLiteral("/stack"); }
+
+// A TCP port on 127.0.0.1 that was free a moment ago.
+inline quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Runs the event loop until the condition holds or the time is up; returns the condition.
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+} // namespace velmor::test
