@@ -1,0 +1,115 @@
+#include "uIMProc.h"
+
+#include "AppSettings.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+
+namespace {
+
+const QByteArray kMessageId = QByteArrayLiteral("message-id");
+const QByteArray kSession = QByteArrayLiteral("session");
+const QByteArray kType = QByteArrayLiteral("velmor.type");
+const QByteArray kCountType = QByteArrayLiteral("velmor.user_count_type");
+const QString kUserCount = QStringLiteral("user_count");
+const QString kAutoAck = QStringLiteral("auto");
+
+QPointer<TDMIMProc> g_dmIMProc;
+
+} // namespace
+
+void TIMDataQueue::QueueIMData(TIMData data)
+{
+    const QMutexLocker locker(&m_lock);
+    m_items.append(std::move(data));
+}
+
+QList<TIMData> TIMDataQueue::takeAll()
+{
+    const QMutexLocker locker(&m_lock);
+    return std::exchange(m_items, {});
+}
+
+qsizetype TIMDataQueue::count() const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_items.size();
+}
+
+TIMDataQueue &PushQueue()
+{
+    static TIMDataQueue queue;
+    return queue;
+}
+
+TDMIMProc::TDMIMProc(QObject *parent)
+    : QObject(parent)
+    , StompClient1(new velmor::StompClient(this))
+{
+    StompClient1->setConnectionTest(true);
+    StompClient1->setConnectionTestInterval(velmor::StompClient::kConnectionTestInterval);
+    // Disconnect, ERROR and RECEIPT need nothing here: the client stops the keep-alive and
+    // reconnects by itself, and every CONNECTED subscribes again.
+    connect(StompClient1, &velmor::StompClient::connected, this, &TDMIMProc::StompClient1Connect);
+    connect(StompClient1, &velmor::StompClient::message, this, &TDMIMProc::StompClient1Message);
+}
+
+bool TDMIMProc::Start(const QString &connectionString, const QString &userId)
+{
+    m_connectionString = connectionString;
+    m_userId = userId;
+    if (!StompClient1->setAddressList(connectionString))
+        return false;
+    StompClient1->deactivate();
+    return StompClient1->activate();
+}
+
+void TDMIMProc::StompClient1Connect(const velmor::StompFrame &frame)
+{
+    m_sessionId = QString::fromUtf8(frame.header(kSession));
+    StompClient1->subscribe(kPublicTopic, kAutoAck);
+    StompClient1->subscribe(kUserTopicPrefix + m_userId, kAutoAck);
+    StompClient1->startKeepAlive();
+}
+
+void TDMIMProc::StompClient1Message(const velmor::StompFrame &frame)
+{
+    if (isOwnMessage(QString::fromUtf8(frame.header(kMessageId))))
+        return;
+    TIMData data;
+    data.MsgType = QString::fromUtf8(frame.header(kType));
+    if (data.MsgType == kUserCount)
+        data.CountType = QString::fromUtf8(frame.header(kCountType));
+    data.Body = QString::fromUtf8(frame.body);
+    TIMDataReceiver *receiver = m_receiver ? m_receiver : &PushQueue();
+    receiver->QueueIMData(std::move(data));
+}
+
+// Broker message ids are the sending connection's id followed by ":" and sequence numbers,
+// so a prefix test tells our own messages apart from those of a session whose id merely
+// begins with ours ("…:2" against "…:20:-1:1:1").
+bool TDMIMProc::isOwnMessage(const QString &messageId) const
+{
+    return !m_sessionId.isEmpty() && messageId.startsWith(m_sessionId + u':');
+}
+
+bool StartPush(const QString &connectionString, const QString &userId)
+{
+    if (!g_dmIMProc)
+        g_dmIMProc = new TDMIMProc(QCoreApplication::instance());
+    return g_dmIMProc->Start(connectionString, userId);
+}
+
+TDMIMProc *DMIMProc()
+{
+    return g_dmIMProc;
+}
+
+QString BrokerConnectionString()
+{
+    const velmor::AppSettings &settings = velmor::AppSettings::get();
+    QString address = settings.BrokerAddress;
+    if (!address.contains(u':'))
+        address += u':';  // an empty port field stands for the STOMP default
+    return address + QStringLiteral(":user:") + settings.BrokerPassword;
+}
