@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# Runs the stack's ActiveMQ broker (Debian's activemq package) in a folder of its own, on
+# loopback ports chosen free at start, with stack/activemq/activemq.xml as its configuration.
+#
+# Source it for the functions:
+#   activemq_start DIR [LOG_DIR] [STOMP_PORT] [OPENWIRE_PORT]
+#   activemq_stop DIR
+#   activemq_status DIR
+# or run it as a command: activemq.sh start|stop|status DIR [...]
+#
+# activemq_start: DIR gets conf/ data/ tmp/ and the log goes to LOG_DIR/activemq.log (default
+# DIR/log). Ports are the ones given, else those of an earlier start in DIR (a restart keeps
+# them), else free ones. The passcode of login "user" is $VELMOR_BROKER_PASSWORD, else the one
+# of an earlier start in DIR, else a random one. With $ACTIVEMQ_OWNER_PID set, the broker is
+# stopped once that process is gone (tests that die do not leave brokers behind). Waits until
+# the STOMP port accepts connections, then sets ACTIVEMQ_PID, ACTIVEMQ_STOMP_PORT,
+# ACTIVEMQ_OPENWIRE_PORT and ACTIVEMQ_PASSWORD and writes them to DIR/activemq.env (mode 600).
+
+_activemq_home=${ACTIVEMQ_HOME_DIR:-/usr/share/activemq}
+_activemq_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+_activemq_start_timeout=${ACTIVEMQ_START_TIMEOUT:-90}
+
+_activemq_port_open() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+# Below the kernel's ephemeral range, so that no outgoing connection holds the port.
+_activemq_free_port() {
+  local port _
+  for _ in $(seq 1 200); do
+    port=$((20000 + RANDOM % 12000))
+    if [[ $port != "${1:-}" ]] && ! _activemq_port_open "$port"; then
+      echo "$port"
+      return 0
+    fi
+  done
+  echo "activemq: no free port found" >&2
+  return 1
+}
+
+# Alive and not a zombie.
+_activemq_alive() {
+  local state
+  [[ -n $1 && -r /proc/$1/stat ]] || return 1
+  state=$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1)
+  [[ -n $state && $state != Z ]]
+}
+
+# The process is the broker of DIR (guards against a recycled process id).
+_activemq_owns() {
+  tr '\0' '\n' <"/proc/$1/cmdline" 2>/dev/null | grep -qxF -- "-Dvelmor.amq.conf=$2/conf"
+}
+
+_activemq_listens() {
+  local port=$1 pid=$2
+  _activemq_port_open "$port" || return 1
+  command -v ss >/dev/null || return 0
+  ss -Hltnp "sport = :$port" 2>/dev/null | grep -q "pid=$pid,"
+}
+
+_activemq_env_value() {
+  [[ -r $1/activemq.env ]] || return 0
+  (. "$1/activemq.env" && eval "printf '%s' \"\${$2:-}\"")
+}
+
+_activemq_write_properties() {
+  local dir=$1 stomp=$2 openwire=$3 password=$4
+  (
+    umask 077
+    {
+      echo "velmor.stomp.port=$stomp"
+      echo "velmor.openwire.port=$openwire"
+      echo "velmor.data=${dir//\\/\\\\}/data"
+      echo "velmor.password=${password//\\/\\\\}"
+    } >"$dir/conf/broker.properties"
+  )
+}
+
+_activemq_launch() {
+  local dir=$1 log_dir=$2
+  java -Xms64m -Xmx256m -XX:+UseSerialGC -XX:TieredStopAtLevel=1 -Djava.awt.headless=true \
+    -Djava.io.tmpdir="$dir/tmp" \
+    -Dactivemq.home="$_activemq_home" -Dactivemq.base="$dir" \
+    -Dactivemq.conf="$dir/conf" -Dactivemq.data="$dir/data" \
+    -Dvelmor.amq.conf="$dir/conf" -Dvelmor.amq.log="$log_dir" \
+    -Dlog4j.configuration="file:$_activemq_repo/stack/activemq/log4j.properties" \
+    -jar "$_activemq_home/bin/activemq.jar" start "xbean:file:$_activemq_repo/stack/activemq/activemq.xml" \
+    >>"$log_dir/activemq.out" 2>&1 </dev/null &
+  echo $!
+}
+
+_activemq_watch_owner() {
+  local dir=$1 pid=$2 owner=$3
+  (
+    while kill -0 "$owner" 2>/dev/null && _activemq_alive "$pid"; do sleep 1; done
+    if _activemq_alive "$pid" && _activemq_owns "$pid" "$dir"; then kill -TERM "$pid"; fi
+  ) >/dev/null 2>&1 </dev/null &
+  echo $! >"$dir/activemq.watch.pid"
+}
+
+# 0 once the STOMP port of our process accepts, 1 when the process died or time ran out.
+_activemq_wait_ready() {
+  local pid=$1 port=$2 deadline=$((SECONDS + _activemq_start_timeout))
+  while ((SECONDS < deadline)); do
+    _activemq_alive "$pid" || return 1
+    _activemq_listens "$port" "$pid" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+activemq_status() {
+  local dir=${1:?usage: activemq_status DIR} pid
+  [[ -r $dir/activemq.pid ]] || return 1
+  dir=$(cd "$dir" && pwd)
+  pid=$(<"$dir/activemq.pid")
+  _activemq_alive "$pid" && _activemq_owns "$pid" "$dir"
+}
+
+activemq_start() {
+  local dir=${1:?usage: activemq_start DIR [LOG_DIR] [STOMP_PORT] [OPENWIRE_PORT]}
+  local log_dir=${2:-} stomp=${3:-} openwire=${4:-} password pid attempt fixed=0
+  mkdir -p "$dir" && dir=$(cd "$dir" && pwd) || return 1
+  log_dir=${log_dir:-$dir/log}
+  mkdir -p "$dir/conf" "$dir/data" "$dir/tmp" "$log_dir" && log_dir=$(cd "$log_dir" && pwd) || return 1
+  if activemq_status "$dir"; then
+    echo "activemq: a broker already runs in $dir (pid $(<"$dir/activemq.pid"))" >&2
+    return 1
+  fi
+  stomp=${stomp:-$(_activemq_env_value "$dir" ACTIVEMQ_STOMP_PORT)}
+  openwire=${openwire:-$(_activemq_env_value "$dir" ACTIVEMQ_OPENWIRE_PORT)}
+  [[ -n $stomp && -n $openwire ]] && fixed=1
+  password=${VELMOR_BROKER_PASSWORD:-$(_activemq_env_value "$dir" ACTIVEMQ_PASSWORD)}
+  password=${password:-$(od -An -N18 -tx1 /dev/urandom | tr -d ' \n')}
+
+  for attempt in 1 2 3; do
+    if ((!fixed)); then
+      stomp=$(_activemq_free_port) && openwire=$(_activemq_free_port "$stomp") || return 1
+    fi
+    _activemq_write_properties "$dir" "$stomp" "$openwire" "$password"
+    pid=$(_activemq_launch "$dir" "$log_dir")
+    echo "$pid" >"$dir/activemq.pid"
+    if [[ -n ${ACTIVEMQ_OWNER_PID:-} ]]; then _activemq_watch_owner "$dir" "$pid" "$ACTIVEMQ_OWNER_PID"; fi
+    if _activemq_wait_ready "$pid" "$stomp"; then
+      ACTIVEMQ_PID=$pid ACTIVEMQ_STOMP_PORT=$stomp ACTIVEMQ_OPENWIRE_PORT=$openwire ACTIVEMQ_PASSWORD=$password
+      (
+        umask 077
+        printf 'ACTIVEMQ_PID=%q\nACTIVEMQ_STOMP_PORT=%q\nACTIVEMQ_OPENWIRE_PORT=%q\nACTIVEMQ_PASSWORD=%q\n' \
+          "$pid" "$stomp" "$openwire" "$password" >"$dir/activemq.env"
+      )
+      return 0
+    fi
+    activemq_stop "$dir"
+    # Another process may have taken a free port between the choice and the bind: choose again.
+    ((!fixed)) || break
+  done
+  echo "activemq: the broker in $dir did not come up on STOMP port $stomp; see $log_dir/activemq.log and activemq.out" >&2
+  return 1
+}
+
+activemq_stop() {
+  local dir=${1:?usage: activemq_stop DIR} pid watcher _
+  [[ -d $dir ]] || return 0
+  dir=$(cd "$dir" && pwd)
+  if [[ -r $dir/activemq.watch.pid ]]; then
+    watcher=$(<"$dir/activemq.watch.pid")
+    if _activemq_alive "$watcher"; then kill -TERM "$watcher" 2>/dev/null; fi
+    rm -f "$dir/activemq.watch.pid"
+  fi
+  [[ -r $dir/activemq.pid ]] || return 0
+  pid=$(<"$dir/activemq.pid")
+  if _activemq_alive "$pid" && _activemq_owns "$pid" "$dir"; then
+    kill -TERM "$pid" 2>/dev/null
+    for _ in $(seq 1 300); do
+      _activemq_alive "$pid" || break
+      sleep 0.1
+    done
+    if _activemq_alive "$pid"; then
+      kill -KILL "$pid" 2>/dev/null
+      while _activemq_alive "$pid"; do sleep 0.1; done
+    fi
+  fi
+  wait "$pid" 2>/dev/null  # reaps it when this shell started it
+  rm -f "$dir/activemq.pid"
+  return 0
+}
+
+if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
+  set -uo pipefail
+  command=${1:-}
+  shift || true
+  case $command in
+    start)
+      activemq_start "$@" || exit 1
+      # The password stays in DIR/activemq.env; the command prints only where to connect.
+      printf 'ACTIVEMQ_PID=%s\nACTIVEMQ_STOMP_PORT=%s\nACTIVEMQ_OPENWIRE_PORT=%s\n' \
+        "$ACTIVEMQ_PID" "$ACTIVEMQ_STOMP_PORT" "$ACTIVEMQ_OPENWIRE_PORT"
+      ;;
+    stop) activemq_stop "$@" ;;
+    status) activemq_status "$@" ;;
+    *)
+      echo "usage: $0 start DIR [LOG_DIR] [STOMP_PORT] [OPENWIRE_PORT] | stop DIR | status DIR" >&2
+      exit 2
+      ;;
+  esac
+fi
