@@ -1,15 +1,18 @@
-# velmor_add_test(Name LIBS lib... [SOURCES extra...] [GUI] [E2E] [STACK] [TIMEOUT s])
+# velmor_add_test(Name LIBS lib... [SOURCES extra...] [GUI|X11] [E2E] [STACK] [TIMEOUT s])
 # Builds tests/<folder>/<Name>.cpp (plus SOURCES) into one GoogleTest program and registers
-# every case with ctest. GUI tests run on the offscreen platform; E2E tests get the label
+# every case with ctest. GUI tests run on the offscreen platform, X11 tests on a private
+# Xvfb server that their main starts; E2E tests get the label
 # "e2e"; STACK tests also need the local stack (broker, stream, reference service) that
 # the velmor_stack fixture starts once for the whole run and stops at its end.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(velmor_add_test name)
-  cmake_parse_arguments(T "GUI;E2E;STACK" "TIMEOUT" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(T "GUI;X11;E2E;STACK" "TIMEOUT" "LIBS;SOURCES" ${ARGN})
   add_executable(${name} ${name}.cpp ${T_SOURCES})
-  if(T_GUI)
+  if(T_X11)
+    target_link_libraries(${name} PRIVATE velmor_testmain_x11)
+  elseif(T_GUI)
     target_link_libraries(${name} PRIVATE velmor_testmain_gui)
   else()
     target_link_libraries(${name} PRIVATE velmor_testmain_core)
