@@ -1,0 +1,20 @@
+#pragma once
+// Platform layer: the running processes and ending them.
+
+#include <QList>
+#include <QString>
+
+namespace velmor::platform {
+
+struct ProcessInfo
+{
+    qint64 pid = 0;
+    QString executablePath; // full path of the program file; may be empty when hidden from us
+};
+
+QList<ProcessInfo> runningProcesses();
+qint64 currentProcessId();
+// Ends the process at once; true when the system accepted the request.
+bool terminateProcess(qint64 pid);
+
+} // namespace velmor::platform
