@@ -1,0 +1,184 @@
+#include "PlaybackTestSupport.h"
+
+#include <QMetaObject>
+#include <QMutex>
+#include <QPointer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+namespace velmor::test {
+namespace {
+
+bool runTool(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.start(program, args);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+           && process.exitCode() == 0;
+}
+
+constexpr int kLiveTickMs = 100;
+
+} // namespace
+
+QString makeMp3(const QString &dir, const QString &name, double seconds, const QStringList &lameArgs)
+{
+    const QString wav = dir + QLatin1Char('/') + name + QStringLiteral(".wav");
+    const QString mp3 = dir + QLatin1Char('/') + name + QStringLiteral(".mp3");
+    const QStringList soxArgs = {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"),
+                                 QStringLiteral("-c"), QStringLiteral("1"), wav,
+                                 QStringLiteral("synth"), QString::number(seconds),
+                                 QStringLiteral("sine"), QStringLiteral("440")};
+    if (!runTool(QStringLiteral("sox"), soxArgs))
+        return {};
+    if (!runTool(QStringLiteral("lame"), QStringList{QStringLiteral("--quiet")} + lameArgs + QStringList{wav, mp3}))
+        return {};
+    return mp3;
+}
+
+QStringList testVlcOptions()
+{
+    return {QStringLiteral("--aout=dummy"), QStringLiteral("--network-caching=300"),
+            QStringLiteral("--file-caching=100")};
+}
+
+class StreamServer::Worker : public QObject
+{
+public:
+    explicit Worker(std::shared_ptr<std::atomic<int>> connections)
+        : m_connections(std::move(connections))
+    {}
+
+    quint16 listen()
+    {
+        m_server = new QTcpServer(this);
+        QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { accept(); });
+        m_server->listen(QHostAddress::LocalHost, 0);
+        return m_server->serverPort();
+    }
+
+    void addRoute(const QString &path, const QByteArray &data, int bytesPerSecond)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_routes.insert(path, {data, bytesPerSecond});
+    }
+
+    void dropAll()
+    {
+        // An orderly close, as a source that ends: the pacing timers go first.
+        const auto sockets = m_server->findChildren<QTcpSocket *>();
+        for (QTcpSocket *socket : sockets) {
+            qDeleteAll(socket->findChildren<QTimer *>());
+            socket->disconnectFromHost();
+        }
+    }
+
+private:
+    struct Route
+    {
+        QByteArray data;
+        int bytesPerSecond = 0; // 0: a plain file
+    };
+
+    void accept()
+    {
+        while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+            ++*m_connections;
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
+        }
+    }
+
+    void readRequest(QTcpSocket *socket)
+    {
+        if (socket->property("answered").toBool() || !socket->canReadLine())
+            return;
+        const QList<QByteArray> requestLine = socket->readLine().split(' ');
+        socket->setProperty("answered", true);
+        Route route;
+        {
+            QMutexLocker lock(&m_mutex);
+            route = m_routes.value(QString::fromUtf8(requestLine.value(1)));
+        }
+        if (route.data.isEmpty()) {
+            socket->write("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
+        if (route.bytesPerSecond == 0) {
+            socket->write("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: "
+                          + QByteArray::number(route.data.size()) + "\r\n\r\n" + route.data);
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n");
+        startLive(socket, route);
+    }
+
+    void startLive(QTcpSocket *socket, const Route &route)
+    {
+        auto offset = std::make_shared<qsizetype>(0);
+        const int chunk = route.bytesPerSecond * kLiveTickMs / 1000;
+        auto sendChunk = [socket, route, offset, chunk] {
+            for (int sent = 0; sent < chunk;) {
+                const qsizetype n = qMin<qsizetype>(chunk - sent, route.data.size() - *offset);
+                socket->write(route.data.mid(*offset, n));
+                *offset = (*offset + n) % route.data.size();
+                sent += int(n);
+            }
+        };
+        // A head start of one second, as a live server sends from its burst buffer.
+        for (int i = 0; i < 1000 / kLiveTickMs; ++i)
+            sendChunk();
+        auto *timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, sendChunk);
+        timer->start(kLiveTickMs);
+    }
+
+    std::shared_ptr<std::atomic<int>> m_connections;
+    QTcpServer *m_server = nullptr;
+    QMutex m_mutex;
+    QHash<QString, Route> m_routes;
+};
+
+StreamServer::StreamServer()
+    : m_thread(new QThread)
+    , m_worker(new Worker(m_connections))
+{
+    m_worker->moveToThread(m_thread);
+    m_thread->start();
+    QMetaObject::invokeMethod(m_worker, [this] { m_port = m_worker->listen(); }, Qt::BlockingQueuedConnection);
+}
+
+StreamServer::~StreamServer()
+{
+    QMetaObject::invokeMethod(m_worker, [this] { delete m_worker; }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+}
+
+void StreamServer::addFile(const QString &path, const QByteArray &data)
+{
+    m_worker->addRoute(path, data, 0);
+}
+
+void StreamServer::addLive(const QString &path, const QByteArray &data, int bytesPerSecond)
+{
+    m_worker->addRoute(path, data, bytesPerSecond);
+}
+
+QString StreamServer::url(const QString &path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+}
+
+void StreamServer::dropConnections()
+{
+    QMetaObject::invokeMethod(m_worker, [this] { m_worker->dropAll(); }, Qt::BlockingQueuedConnection);
+}
+
+} // namespace velmor::test
