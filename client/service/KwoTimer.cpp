@@ -1,0 +1,173 @@
+#include "KwoTimer.h"
+
+#include "MyBaseVo.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace velmor {
+namespace {
+
+// Frees each record once (a caller may pass one record in two roles), sparing `keep1`
+// and `keep2`.
+void freeDistinct(std::initializer_list<TRecord *> records, const TRecord *keep1 = nullptr,
+                  const TRecord *keep2 = nullptr)
+{
+    std::vector<TRecord *> freed;
+    for (TRecord *record : records) {
+        if (!record || record == keep1 || record == keep2
+            || std::find(freed.begin(), freed.end(), record) != freed.end())
+            continue;
+        freed.push_back(record);
+        delete record;
+    }
+}
+
+} // namespace
+
+// What an armed timer carries, shared with the references that workers hold. The lock
+// also keeps the timer from going away while a worker posts to it.
+struct KwoTimerState
+{
+    std::mutex lock;
+    TKwoTimer *timer = nullptr;
+    bool pending = false;
+    TRecord *obj = nullptr;
+    TWorkerProc proc;
+    TBaseRequest *request = nullptr;
+    TBaseResponse *response = nullptr;
+    TKwoTimerRequestProc requestProc;
+
+    // Under the lock: frees what an armed but undelivered timer carries, except the
+    // records that the new arming carries again.
+    void dropPayload(const TRecord *keep1 = nullptr, const TRecord *keep2 = nullptr)
+    {
+        freeDistinct({obj, request, response}, keep1, keep2);
+        obj = nullptr;
+        request = nullptr;
+        response = nullptr;
+        proc = nullptr;
+        requestProc = nullptr;
+        pending = false;
+    }
+
+    // Under the lock.
+    void arm(int interval)
+    {
+        pending = true;
+        TKwoTimer *target = timer;
+        QMetaObject::invokeMethod(
+            target, [target, interval] { target->start(interval); }, Qt::QueuedConnection);
+    }
+};
+
+bool TKwoTimerRef::Start(TRecord *Obj, int Interval, TWorkerProc Proc) const
+{
+    if (!m_state) {
+        freeDistinct({Obj});
+        return false;
+    }
+    std::lock_guard guard(m_state->lock);
+    if (!m_state->timer) {
+        freeDistinct({Obj});
+        return false;
+    }
+    if (m_state->pending)
+        m_state->dropPayload(Obj);
+    m_state->obj = Obj;
+    m_state->proc = std::move(Proc);
+    m_state->request = nullptr;
+    m_state->response = nullptr;
+    m_state->requestProc = nullptr;
+    m_state->arm(Interval);
+    return true;
+}
+
+bool TKwoTimerRef::Start(TBaseRequest *Request, TBaseResponse *Response, int Interval,
+                         TKwoTimerRequestProc Proc) const
+{
+    if (!m_state) {
+        freeDistinct({Request, Response});
+        return false;
+    }
+    std::lock_guard guard(m_state->lock);
+    if (!m_state->timer) {
+        freeDistinct({Request, Response});
+        return false;
+    }
+    if (m_state->pending)
+        m_state->dropPayload(Request, Response);
+    m_state->obj = nullptr;
+    m_state->proc = nullptr;
+    m_state->request = Request;
+    m_state->response = Response;
+    m_state->requestProc = std::move(Proc);
+    m_state->arm(Interval);
+    return true;
+}
+
+TKwoTimer::TKwoTimer(QObject *Owner)
+    : QTimer(Owner)
+    , m_state(std::make_shared<KwoTimerState>())
+{
+    m_state->timer = this;
+    setSingleShot(true);
+    connect(this, &QTimer::timeout, this, &TKwoTimer::fire);
+}
+
+TKwoTimer::~TKwoTimer()
+{
+    std::lock_guard guard(m_state->lock);
+    m_state->timer = nullptr;
+    if (m_state->pending)
+        m_state->dropPayload();
+}
+
+void TKwoTimer::Start(TRecord *Obj, int Interval, TWorkerProc Proc)
+{
+    Ref().Start(Obj, Interval, std::move(Proc));
+}
+
+void TKwoTimer::Start(TBaseRequest *Request, TBaseResponse *Response, int Interval,
+                      TKwoTimerRequestProc Proc)
+{
+    Ref().Start(Request, Response, Interval, std::move(Proc));
+}
+
+void TKwoTimer::fire()
+{
+    stop();
+    TRecord *obj = nullptr;
+    TWorkerProc proc;
+    TBaseRequest *request = nullptr;
+    TBaseResponse *response = nullptr;
+    TKwoTimerRequestProc requestProc;
+    {
+        std::lock_guard guard(m_state->lock);
+        if (!m_state->pending)
+            return;  // a later arming of a delivery that has already run
+        m_state->pending = false;
+        obj = std::exchange(m_state->obj, nullptr);
+        proc = std::move(m_state->proc);
+        request = std::exchange(m_state->request, nullptr);
+        response = std::exchange(m_state->response, nullptr);
+        requestProc = std::move(m_state->requestProc);
+        m_state->proc = nullptr;
+        m_state->requestProc = nullptr;
+    }
+    if (requestProc)
+        requestProc(this, request, response);
+    else if (proc)
+        proc(obj);
+    else
+        freeDistinct({obj, request, response});  // nobody to take them over
+    setTag(1);
+}
+
+TKwoTimer *NewKwoTimer(QObject *Owner)
+{
+    return new TKwoTimer(Owner);
+}
+
+} // namespace velmor

@@ -1,0 +1,91 @@
+#pragma once
+// A loopback HTTP/1.1 server for wire tests. It listens on 127.0.0.1 on a port of its own
+// choosing, records every request raw (method, target, header lines, body) and answers
+// canned replies: per path or a default, optionally held until released, or a 302.
+// One thread per connection; every reply closes its connection.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace velmor::test {
+
+struct RecordedRequest
+{
+    QByteArray method;
+    QByteArray target;  // path and query as sent
+    QList<QPair<QByteArray, QByteArray>> headers;  // in order, names as sent
+    QByteArray body;
+
+    QByteArray path() const { return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')); }
+    // The first header of that name (case-insensitive), or empty.
+    QByteArray header(const QByteArray &name) const;
+    bool hasHeader(const QByteArray &name) const;
+};
+
+struct CannedReply
+{
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = QByteArrayLiteral("application/json; charset=utf-8");
+    QList<QPair<QByteArray, QByteArray>> headers;  // extra header lines
+    bool hold = false;  // wait for release() (or the server's end) before answering
+
+    static CannedReply json(const QByteArray &body, int status = 200);
+    static CannedReply redirect(const QByteArray &location, int status = 302);
+};
+
+class LoopbackHttpServer
+{
+public:
+    LoopbackHttpServer();
+    ~LoopbackHttpServer();
+    LoopbackHttpServer(const LoopbackHttpServer &) = delete;
+    LoopbackHttpServer &operator=(const LoopbackHttpServer &) = delete;
+
+    quint16 port() const { return m_port; }
+    // "http://127.0.0.1:<port>"
+    QString baseUrl() const;
+
+    // The reply for requests whose path has no reply of its own (default: 200, "{}").
+    void setReply(const CannedReply &reply);
+    void setReply(const QByteArray &path, const CannedReply &reply);
+
+    // Answers every held request now.
+    void release();
+    // Requests received so far (complete ones), in arrival order.
+    QList<RecordedRequest> requests() const;
+    RecordedRequest lastRequest() const;
+    // Blocks (without an event loop) until `count` requests have arrived or time is up.
+    bool waitForRequests(int count, int timeoutMs = 5000) const;
+    // Held connections waiting now.
+    int heldCount() const;
+    void clearRequests();
+
+private:
+    void acceptLoop();
+    void serve(int fd);
+    CannedReply replyFor(const QByteArray &path) const;
+
+    int m_listenFd = -1;
+    quint16 m_port = 0;
+    bool m_stopping = false;
+    quint64 m_releaseGeneration = 0;
+    int m_held = 0;
+    CannedReply m_default;
+    std::map<QByteArray, CannedReply> m_replies;
+    QList<RecordedRequest> m_requests;
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_changed;
+    std::vector<std::thread> m_connections;
+    std::thread m_acceptThread;
+};
+
+} // namespace velmor::test
