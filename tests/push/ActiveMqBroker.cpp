@@ -1,0 +1,86 @@
+#include "ActiveMqBroker.h"
+
+#include "TestEnv.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace velmor::test {
+
+namespace {
+
+constexpr int kScriptTimeoutMs = 120000;
+
+// The source tree as ctest passes it, else as this program was built from.
+QString scriptPath()
+{
+    const QString root = sourceDir().isEmpty() ? QStringLiteral(VELMOR_TEST_SOURCE_DIR) : sourceDir();
+    return root + QStringLiteral("/scripts/lib/activemq.sh");
+}
+
+QString logTail(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = file.readAll();
+    return QString::fromUtf8(text.right(2000));
+}
+
+} // namespace
+
+ActiveMqBroker::ActiveMqBroker(const QString &password)
+    : m_password(password)
+{
+}
+
+ActiveMqBroker::~ActiveMqBroker()
+{
+    stop();
+}
+
+QString ActiveMqBroker::address() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_stompPort);
+}
+
+bool ActiveMqBroker::start(QString *error)
+{
+    QByteArray output;
+    if (!m_dir.isValid() || !run({QStringLiteral("start"), m_dir.path()}, &output)) {
+        *error = QStringLiteral("broker did not start: %1\n%2")
+                     .arg(QString::fromUtf8(output), logTail(m_dir.filePath(QStringLiteral("log/activemq.log"))));
+        return false;
+    }
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.startsWith("ACTIVEMQ_STOMP_PORT="))
+            m_stompPort = quint16(line.mid(int(sizeof("ACTIVEMQ_STOMP_PORT=") - 1)).toUInt());
+    }
+    return m_stompPort != 0;
+}
+
+bool ActiveMqBroker::stop()
+{
+    QByteArray output;
+    return run({QStringLiteral("stop"), m_dir.path()}, &output);
+}
+
+bool ActiveMqBroker::run(const QStringList &arguments, QByteArray *output)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELMOR_BROKER_PASSWORD"), m_password);
+    environment.insert(QStringLiteral("ACTIVEMQ_OWNER_PID"), QString::number(QCoreApplication::applicationPid()));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("bash"), QStringList{scriptPath()} + arguments);
+    const bool finished = waitUntil([&] { return process.state() == QProcess::NotRunning; }, kScriptTimeoutMs);
+    if (!finished)
+        process.kill();
+    process.waitForFinished(1000);
+    *output = process.readAll();
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace velmor::test

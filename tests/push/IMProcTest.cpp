@@ -1,0 +1,237 @@
+// The push session against a real ActiveMQ broker: topics, decoding, the self-message filter,
+// broker restarts and the keep-alive.
+
+#include "ActiveMqBroker.h"
+#include "AppSettings.h"
+#include "TestEnv.h"
+#include "uIMProc.h"
+
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using velmor::StompClient;
+using velmor::StompFrame;
+using velmor::test::ActiveMqBroker;
+using velmor::test::waitUntil;
+
+namespace {
+
+const QString kUserId = QStringLiteral("42");
+const QString kUserTopic = TDMIMProc::kUserTopicPrefix + kUserId;
+const QByteArray kProbeType = QByteArrayLiteral("test_probe");
+
+class IMProcTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_broker = std::make_unique<ActiveMqBroker>(velmor::AppSettings::defaults().BrokerPassword);
+        QString error;
+        s_started = s_broker->start(&error);
+        s_error = error;
+    }
+
+    static void TearDownTestSuite() { s_broker.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_started) << s_error.toStdString();
+        velmor::AppSettings settings = velmor::AppSettings::defaults();
+        settings.BrokerAddress = s_broker->address();
+        velmor::AppSettings::set(settings);
+    }
+
+    // Another connection to the broker, as the service's publisher would be.
+    std::unique_ptr<StompClient> connectClient(QString *session = nullptr)
+    {
+        auto client = std::make_unique<StompClient>();
+        if (session) {
+            QObject::connect(client.get(), &StompClient::connected, client.get(),
+                             [session](const StompFrame &frame) { *session = QString::fromUtf8(frame.header("session")); });
+        }
+        EXPECT_TRUE(client->setAddressList(BrokerConnectionString()));
+        EXPECT_TRUE(client->activate());
+        EXPECT_TRUE(waitUntil([&] { return client->isConnected(); }, 10000));
+        return client;
+    }
+
+    std::unique_ptr<TDMIMProc> startSession(TIMDataQueue *queue)
+    {
+        auto session = std::make_unique<TDMIMProc>();
+        session->setReceiver(queue);
+        EXPECT_TRUE(session->Start(BrokerConnectionString(), kUserId));
+        return session;
+    }
+
+    // Subscriptions are not acknowledged, so publish probes until one comes through: from then
+    // on both topics are live. Returns how long that took; the probes are taken out again.
+    static qint64 waitSubscribed(TIMDataQueue *queue, StompClient *publisher, int timeoutMs = 10000)
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QList<TIMData> seen;
+        while (!elapsed.hasExpired(timeoutMs)) {
+            if (publisher->isConnected())
+                publisher->send(kUserTopic, "probe", {{"velmor.type", kProbeType}});
+            if (waitUntil([&] { return queue->count() > 0; }, 100)) {
+                const qint64 took = elapsed.elapsed();
+                waitUntil([] { return false; }, 300);  // let the other probes in flight arrive
+                queue->takeAll();
+                return took;
+            }
+        }
+        return -1;
+    }
+
+    static TIMData waitForOne(TIMDataQueue *queue)
+    {
+        if (!waitUntil([&] { return queue->count() > 0; }, 5000))
+            return {};
+        const QList<TIMData> items = queue->takeAll();
+        EXPECT_EQ(items.size(), 1);
+        return items.value(0);
+    }
+
+    static inline std::unique_ptr<ActiveMqBroker> s_broker;
+    static inline bool s_started = false;
+    static inline QString s_error;
+};
+
+TEST_F(IMProcTest, StartPushSubscribesAndDecodesPushedFrames)
+{
+    ASSERT_TRUE(StartPush(BrokerConnectionString(), kUserId));
+    ASSERT_NE(DMIMProc(), nullptr);
+    ASSERT_TRUE(waitUntil([] { return !DMIMProc()->SessionId().isEmpty(); }, 10000));
+    auto publisher = connectClient();
+    ASSERT_GE(waitSubscribed(&PushQueue(), publisher.get()), 0);
+
+    publisher->send(kUserTopic, "7", {{"velmor.type", "user_count"}, {"velmor.user_count_type", "3"}});
+    TIMData count = waitForOne(&PushQueue());
+    EXPECT_EQ(count.MsgType, u"user_count"_s);
+    EXPECT_EQ(count.CountType, u"3"_s);
+    EXPECT_EQ(count.Body, u"7"_s);
+
+    const QString chatJson = u"{\"content\":\"大家好\"}"_s;
+    publisher->send(TDMIMProc::kPublicTopic, chatJson.toUtf8(),
+                    {{"velmor.type", "chat_room"}, {"velmor.user_count_type", "1"}});
+    TIMData chat = waitForOne(&PushQueue());
+    EXPECT_EQ(chat.MsgType, u"chat_room"_s);
+    EXPECT_EQ(chat.Body, chatJson);
+    EXPECT_TRUE(chat.CountType.isEmpty());
+
+    publisher->send(kUserTopic, "untyped");
+    TIMData untyped = waitForOne(&PushQueue());
+    EXPECT_TRUE(untyped.MsgType.isEmpty());
+    EXPECT_EQ(untyped.Body, u"untyped"_s);
+}
+
+// Our own messages are dropped; a session whose id merely begins with ours ("…:3" and
+// "…:30") is somebody else, and its messages arrive.
+TEST_F(IMProcTest, OwnMessagesAreFilteredButNotThoseOfASessionWhoseIdExtendsOurs)
+{
+    TIMDataQueue queue;
+    auto session = startSession(&queue);
+    ASSERT_TRUE(waitUntil([&] { return !session->SessionId().isEmpty(); }, 10000));
+    const QString ownSession = session->SessionId();
+
+    std::unique_ptr<StompClient> neighbour;
+    for (int i = 0; i < 2000 && !neighbour; ++i) {
+        QString candidateSession;
+        auto candidate = connectClient(&candidateSession);
+        ASSERT_FALSE(candidateSession.isEmpty());
+        if (candidateSession.startsWith(ownSession) && candidateSession != ownSession)
+            neighbour = std::move(candidate);
+    }
+    ASSERT_TRUE(neighbour) << "no session id extending " << ownSession.toStdString();
+    ASSERT_GE(waitSubscribed(&queue, neighbour.get()), 0);
+
+    // An observer sees the message ids the session sees.
+    auto observer = connectClient();
+    QList<StompFrame> observed;
+    QObject::connect(observer.get(), &StompClient::message, observer.get(),
+                     [&](const StompFrame &frame) { observed.append(frame); });
+    observer->subscribe(kUserTopic, u"auto"_s, u"observer"_s);
+    bool observing = false;
+    QObject::connect(observer.get(), &StompClient::receipt, observer.get(), [&] { observing = true; });
+    ASSERT_TRUE(waitUntil([&] { return observing; }));
+
+    session->StompClient1->send(kUserTopic, "own", {{"velmor.type", "chat_room"}});
+    ASSERT_TRUE(waitUntil([&] { return observed.size() == 1; }));
+    neighbour->send(kUserTopic, "neighbour", {{"velmor.type", "chat_room"}});
+    ASSERT_TRUE(waitUntil([&] { return observed.size() == 2; }));
+
+    const QString neighbourId = QString::fromUtf8(observed[1].header("message-id"));
+    EXPECT_TRUE(QString::fromUtf8(observed[0].header("message-id")).startsWith(ownSession + u':'));
+    EXPECT_TRUE(neighbourId.contains(ownSession)) << "the case a substring test gets wrong";
+    TIMData data = waitForOne(&queue);
+    EXPECT_EQ(data.Body, u"neighbour"_s);
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(queue.count(), 0);
+}
+
+TEST_F(IMProcTest, ResubscribesWithANewSessionAboutASecondAfterTheBrokerIsBack)
+{
+    TIMDataQueue queue;
+    auto session = startSession(&queue);
+    ASSERT_TRUE(waitUntil([&] { return !session->SessionId().isEmpty(); }, 10000));
+    const QString firstSession = session->SessionId();
+
+    ASSERT_TRUE(s_broker->stop());
+    ASSERT_TRUE(waitUntil([&] { return !session->StompClient1->isConnected(); }));
+    waitUntil([] { return false; }, 1500);  // a few failed reconnects while the broker is away
+    QString error;
+    ASSERT_TRUE(s_broker->start(&error)) << error.toStdString();
+    QElapsedTimer sinceBack;
+    sinceBack.start();
+
+    ASSERT_TRUE(waitUntil([&] { return session->StompClient1->isConnected(); }, 5000));
+    const qint64 reconnectMs = sinceBack.elapsed();
+    EXPECT_LE(reconnectMs, 2000) << "connection test runs every 1000 ms";
+    EXPECT_NE(session->SessionId(), firstSession);
+    EXPECT_FALSE(session->SessionId().isEmpty());
+
+    auto publisher = connectClient();
+    ASSERT_GE(waitSubscribed(&queue, publisher.get()), 0);
+    EXPECT_LE(sinceBack.elapsed(), 3000);
+    std::cout << "reconnected " << reconnectMs << " ms, subscribed " << sinceBack.elapsed()
+              << " ms after the broker accepted connections\n";
+
+    publisher->send(kUserTopic, "3", {{"velmor.type", "user_count"}, {"velmor.user_count_type", "0"}});
+    TIMData data = waitForOne(&queue);
+    EXPECT_EQ(data.MsgType, u"user_count"_s);
+    EXPECT_EQ(data.CountType, u"0"_s);
+    EXPECT_EQ(data.Body, u"3"_s);
+}
+
+TEST_F(IMProcTest, KeepAliveDoesNotDropTheConnection)
+{
+    TIMDataQueue queue;
+    auto session = std::make_unique<TDMIMProc>();
+    session->setReceiver(&queue);
+    session->StompClient1->setKeepAliveInterval(100);
+    int drops = 0;
+    QObject::connect(session->StompClient1, &StompClient::disconnected, session.get(), [&] { ++drops; });
+    ASSERT_TRUE(session->Start(BrokerConnectionString(), kUserId));
+    ASSERT_TRUE(waitUntil([&] { return !session->SessionId().isEmpty(); }, 10000));
+    const QString sessionId = session->SessionId();
+    auto *socket = session->StompClient1->findChild<QTcpSocket *>();
+    ASSERT_NE(socket, nullptr);
+    qint64 written = 0;
+    QObject::connect(socket, &QTcpSocket::bytesWritten, session.get(), [&](qint64 bytes) { written += bytes; });
+
+    waitUntil([] { return false; }, 3000);  // some thirty keep-alives
+
+    EXPECT_GE(written, 20) << "keep-alives were sent";
+    EXPECT_EQ(drops, 0);
+    EXPECT_TRUE(session->StompClient1->isConnected());
+    EXPECT_EQ(session->SessionId(), sessionId);
+    auto publisher = connectClient();
+    ASSERT_GE(waitSubscribed(&queue, publisher.get()), 0);
+    publisher->send(kUserTopic, "1", {{"velmor.type", "user_count"}, {"velmor.user_count_type", "2"}});
+    EXPECT_EQ(waitForOne(&queue).Body, u"1"_s);
+}
+
+} // namespace
