@@ -1,0 +1,187 @@
+#include "uFeedLoader.h"
+
+#include "KwoScrollBoxNew.h"
+#include "WeiboProtocol.h"
+#include "uBlogA.h"
+#include "uKwoPublicText.h"
+#include "uKwoThreadObj.h"
+#include "uReleaseManager.h"
+
+using namespace Qt::StringLiterals;
+using namespace velmor;
+
+namespace {
+
+const QString kPageSize = u"15"_s;
+
+const QList<TFeedKind> &feedKinds()
+{
+    static const QList<TFeedKind> kinds{
+        {u"100"_s, u"8"_s, true, false, false, kPageSize, 0, 0, 0, false},
+        {u"101"_s, u"3"_s, true, true, false, kPageSize, 2, mbCollect | mbDelete, mbCollect, false},
+        {u"102"_s, u"7"_s, true, true, false, kPageSize, 2, mbCollect | mbDelete, mbCollect, false},
+        {u"104"_s, u"4"_s, true, true, false, kPageSize, 2, mbCollect | mbDelete, mbCollect, false},
+        {u"105"_s, u"6"_s, true, true, false, kPageSize, 2, mbCollect | mbDelete, mbCollect, false},
+        {u"109"_s, u"0"_s, true, false, true, QString(), 1, mbCollect | mbDelete, mbCollect, true},
+        {u"110"_s, u"2"_s, false, true, false, kPageSize, 1, mbCollect | mbDelete, mbCollect, false},
+        {u"111"_s, u"5"_s, false, true, false, kPageSize, 1, mbDeleteCollect, mbDeleteCollect, false},
+    };
+    return kinds;
+}
+
+} // namespace
+
+const TFeedKind *FeedKindOf(const QString &kind)
+{
+    for (const TFeedKind &each : feedKinds()) {
+        if (each.Kind == kind)
+            return &each;
+    }
+    return nullptr;
+}
+
+TFeedLoader::TFeedLoader(TKwoScrollBoxNew *box, QWidget *loadingStrip, QWidget *loadMoreStrip,
+                         QWidget *emptyLabel, QObject *parent)
+    : QObject(parent)
+    , m_box(box)
+    , m_loadingStrip(loadingStrip)
+    , m_loadMoreStrip(loadMoreStrip)
+    , m_emptyLabel(emptyLabel)
+{
+    box->ItemCreateEvent = [this](QObject *, const TKwoDataList &dataList) { return createItems(dataList); };
+    box->GetItemIndexEvent = [](QObject *, const TKwoDataList &dataList, QWidget *item) {
+        const QString id = item->property("Hint").toString();
+        for (qsizetype i = 0; i < dataList.size(); ++i) {
+            if (std::static_pointer_cast<TLoadNewData>(dataList.at(i))->message.mi_id == id)
+                return int(i);
+        }
+        return -1;
+    };
+    box->LoadMoreEvent = [this](QObject *) { LoadFeed(kLoadMoreAction, m_box->Param2); };
+    box->BeforeFreeEvent = [](QObject *, const TKwoDataList &, const QList<QWidget *> &items) {
+        for (QWidget *item : items) {
+            if (auto *panel = qobject_cast<TBlogA *>(item))
+                panel->Data = nullptr;
+        }
+    };
+}
+
+QList<QWidget *> TFeedLoader::createItems(const TKwoDataList &dataList)
+{
+    const TFeedKind *kind = FeedKindOf(m_box->Param2);
+    QList<QWidget *> items;
+    items.reserve(dataList.size());
+    for (const TKwoData &each : dataList) {
+        auto *data = static_cast<TLoadNewData *>(each.get());
+        TBlogA *panel = CreateBlogA(m_box, data, kind ? kind->ViewKind : 2);
+        panel->UserID = UserID;
+        if (kind && kind->SendsChannel)
+            panel->ChannelID = ChannelID;
+        panel->setBlogANoticeEvent(BlogANoticeEvent);
+        if (kind)
+            panel->SetMenuItems(data->message.info.ui_id == UserID ? kind->OwnMenuBits : kind->OtherMenuBits);
+        items.append(panel);
+    }
+    return items;
+}
+
+void TFeedLoader::LoadFeed(const QString &action, const QString &kind)
+{
+    const TFeedKind *feed = FeedKindOf(kind);
+    if (feed)
+        LoadFeed(feed->Type, action, kind);
+}
+
+void TFeedLoader::LoadFeed(const QString &type, const QString &action, const QString &kind)
+{
+    if (!m_box)
+        return;
+    const TFeedKind *feed = FeedKindOf(kind);
+    auto request = std::make_unique<TLoadNewRequest>();
+    if (action == kLoadMoreAction || action == kLoadNewAction) {
+        auto *last = qobject_cast<TBlogA *>(m_box->LastItem());
+        if (!last)
+            return;
+        request->timeline = last->CreateTime;
+    }
+    request->RequestID = NewGuidName();
+    request->Context1 = action;
+    request->type = type;
+    if (feed) {
+        request->size = feed->Size;
+        if (feed->SendsUser)
+            request->ui_id = feed->OwnUser ? UserID : FeedUserID;
+        if (feed->SendsChannel)
+            request->ci_id = ChannelID;
+    }
+    TKwoTimer *timer = NewKwoTimer(this);
+    ReleaseManager().Release(timer);
+    request->ResultTimer = timer->Ref();
+    m_box->Param1 = request->RequestID;
+    m_box->Param2 = kind;
+
+    setShown(m_emptyLabel, false);
+    if (action == kLoadAction || action == kLoadNewAction) {
+        setShown(m_loadingStrip, true);
+        if (m_loadingStrip)
+            m_loadingStrip->raise();
+    }
+    if (action == kLoadAction) {
+        m_box->Clear();
+        setShown(m_loadMoreStrip, false);
+    }
+
+    auto *response = new TLoadNewResponse;
+    StartWorker(request.release(), response, [this](TWorkerObj *, TBaseRequest *req, TBaseResponse *resp) {
+        auto *load = static_cast<TLoadNewRequest *>(req);
+        auto *loaded = static_cast<TLoadNewResponse *>(resp);
+        QString text;
+        LoadNew(*load, *loaded, text);
+        CompleteResponse(*load, *loaded, text);
+        const TKwoTimerRef timer = load->ResultTimer;
+        timer.Start(load, loaded, 1, [this](TKwoTimer *, TBaseRequest *doneRequest, TBaseResponse *doneResponse) {
+            answer(doneRequest, doneResponse);
+        });
+    });
+}
+
+void TFeedLoader::answer(TBaseRequest *requestRecord, TBaseResponse *responseRecord)
+{
+    std::unique_ptr<TLoadNewRequest> request(static_cast<TLoadNewRequest *>(requestRecord));
+    std::unique_ptr<TLoadNewResponse> response(static_cast<TLoadNewResponse *>(responseRecord));
+    // A newer load started: its key replaced ours, so this answer is freed unseen.
+    if (!m_box || response->RequestID != m_box->Param1)
+        return;
+    const QString action = request->Context1;
+    if (response->status == kStatusNoAnswer) {
+        if (action == kLoadMoreAction)
+            m_box->ShowLastItem();
+    } else if (response->status != kStatusFailure) {
+        TKwoDataList records;
+        records.reserve(qsizetype(response->data.size()));
+        for (std::unique_ptr<TLoadNewData> &record : response->data)
+            records.append(TKwoData(std::move(record)));
+        response->data.clear();
+        const TAddMode mode = action == kLoadAction ? amReplace : action == kLoadMoreAction ? amAppend : amPrepend;
+        m_box->AddData(records, mode);
+        const TFeedKind *feed = FeedKindOf(m_box->Param2);
+        const bool paging = action == kLoadAction || action == kLoadMoreAction;
+        const bool fewer = !request->size.isEmpty() && records.size() < request->size.toInt();
+        const bool ended = response->make == u"2"_s || (fewer && !(feed && feed->EndByMakeOnly));
+        if (paging && ended) {
+            m_box->LoadMoreStop = true;
+            setShown(m_loadMoreStrip, false);
+        }
+        if (m_box->GetCount(1) == 0)
+            setShown(m_emptyLabel, true);
+    }
+    setShown(m_loadingStrip, false);
+    m_box->CanLoadMore = true;
+    Q_EMIT FeedAnswered(action, response->status);
+}
+
+void TFeedLoader::setShown(QWidget *widget, bool shown)
+{
+    if (widget)
+        widget->setVisible(shown);
+}

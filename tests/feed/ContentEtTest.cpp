@@ -1,0 +1,242 @@
+// Line layout of message texts, offscreen, with the installed CJK fonts. Every expected
+// position is computed from QFontMetrics of the font the view uses.
+
+#include "uBlogCanvas.h"
+#include "uContentEt.h"
+#include "FeedTestFonts.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString token(const QString &text, int type, const QString &id)
+{
+    return u"<blag><text>%1</text><type>%2</type><parms><id>%3</id></parms></blag>"_s.arg(text).arg(type).arg(id);
+}
+
+QString markup(const QStringList &tokens) { return u"<blags>"_s + tokens.join(QString()) + u"</blags>"_s; }
+
+class ContentEtTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        panel.resize(400, 400);
+        canvas = new TBlogCanvas(&panel);
+        canvas->resize(400, 400);
+        view = std::make_unique<TContentEt>(&panel, canvas);
+        view->Left = 57;
+        view->Top = 30;
+        view->MaxWidth = 185;
+        view->LineSpace = 10;
+        view->FaceWidth = 20;
+        view->FaceHeight = 20;
+        view->TextFont = {velmor::test::songFont(), QColor(67, 67, 67)};
+        view->AtFont = view->ChannelFont = view->UrlFont = {velmor::test::songFont(), QColor(77, 200, 238)};
+    }
+
+    QFontMetrics metrics() const { return QFontMetrics(view->TextFont.Font); }
+
+    QList<TExecBlag> line(int y) const
+    {
+        QList<TExecBlag> items;
+        for (const TExecBlag &item : view->Placed()) {
+            if (item.Y + item.Height == y)
+                items.append(item);
+        }
+        return items;
+    }
+
+    QWidget panel;
+    TBlogCanvas *canvas = nullptr;
+    std::unique_ptr<TContentEt> view;
+};
+
+TEST_F(ContentEtTest, TokenTextOccurringTwiceGivesTwoLinksWithTheSameId)
+{
+    const QString at = u"@小明"_s;
+    QStringList clicks;
+    view->OnLinkClick = [&](int kind, const QString &value) { clicks << u"%1:%2"_s.arg(kind).arg(value); };
+    view->SetContent(at + u" 你好 "_s + at, markup({token(at, 1, u"u42"_s)}));
+
+    const auto links = view->Links();
+    ASSERT_EQ(links.size(), 2);
+    for (TEtLinkLabel *link : links) {
+        EXPECT_EQ(link->Caption(), at);
+        EXPECT_EQ(link->Hint(), at);
+        EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(links.at(1), &release);
+    EXPECT_EQ(clicks, QStringList{u"4:u42"_s});
+}
+
+TEST_F(ContentEtTest, LinkKindsReportUserChannelAndUrlNotices)
+{
+    const QString channel = u"#音乐台#"_s;
+    const QString url = u"http://example.test/a"_s;
+    QStringList clicks;
+    view->OnLinkClick = [&](int kind, const QString &value) { clicks << u"%1:%2"_s.arg(kind).arg(value); };
+    view->SetContent(channel + url, markup({token(channel, 2, u"c7"_s), token(url, 3, u"ignored"_s)}));
+
+    for (TEtLinkLabel *link : view->Links()) {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(link, &release);
+    }
+    EXPECT_EQ(clicks, (QStringList{u"15:c7"_s, u"16:"_s + url}));
+}
+
+TEST_F(ContentEtTest, WrappedLinkIsTwoLabelsOfOneGroupAndHoverUnderlinesBoth)
+{
+    const QString lead = u"前面的文字"_s;
+    const QString at = u"@一个名字很长很长很长很长很长的用户"_s;
+    view->SetContent(lead + at, markup({token(at, 1, u"9"_s)}));
+
+    const auto links = view->Links();
+    ASSERT_EQ(links.size(), 2);
+    EXPECT_EQ(links.at(0)->Tag(), 2) << "the first link group is 2";
+    EXPECT_EQ(links.at(0)->Tag(), links.at(1)->Tag());
+    EXPECT_EQ(links.at(0)->Caption() + links.at(1)->Caption(), at);
+    EXPECT_EQ(links.at(1)->x(), view->Left);
+    // The first part is the longest that fits after the lead text.
+    const int room = view->MaxWidth - metrics().horizontalAdvance(lead);
+    const QString first = links.at(0)->Caption();
+    EXPECT_LE(metrics().horizontalAdvance(first), room);
+    EXPECT_GT(metrics().horizontalAdvance(at.left(first.size() + 1)), room);
+
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(links.at(1), &enter);
+    EXPECT_TRUE(links.at(0)->Underlined());
+    EXPECT_TRUE(links.at(1)->Underlined());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(links.at(0), &leave);
+    EXPECT_FALSE(links.at(0)->Underlined());
+    EXPECT_FALSE(links.at(1)->Underlined());
+}
+
+TEST_F(ContentEtTest, EmoticonThatWouldCrossMaxWidthMovesWhole)
+{
+    // Text that leaves less room on the line than one emoticon needs.
+    QString text;
+    while (metrics().horizontalAdvance(text + u"字"_s) <= view->MaxWidth)
+        text += u"字"_s;
+    ASSERT_GT(metrics().horizontalAdvance(text) + view->FaceWidth, view->MaxWidth);
+    view->SetContent(text + u"[开心]"_s, markup({token(u"[开心]"_s, 4, u"1"_s)}));
+
+    const auto faces = view->Faces();
+    ASSERT_EQ(faces.size(), 1);
+    EXPECT_EQ(faces.at(0)->x(), view->Left);
+    EXPECT_EQ(faces.at(0)->size(), QSize(20, 20));
+    EXPECT_EQ(faces.at(0)->ResName(), u"face_1_1"_s);
+    const int firstLine = metrics().height() + view->LineSpace;
+    EXPECT_EQ(view->TextHeight, firstLine + 20 + view->LineSpace);
+    EXPECT_EQ(faces.at(0)->y(), view->Top + firstLine + view->LineSpace + 1);
+}
+
+TEST_F(ContentEtTest, PieceEndingExactlyAtMaxWidthEndsTheLine)
+{
+    const QString text = u"恰好一行"_s;
+    view->MaxWidth = metrics().horizontalAdvance(text);
+    const QString at = u"@小"_s;
+    view->SetContent(text + at, markup({token(at, 1, u"1"_s)}));
+
+    ASSERT_EQ(view->Placed().size(), 2);
+    EXPECT_EQ(view->Placed().at(0).Text, text);
+    EXPECT_EQ(view->Placed().at(1).X, view->Left);
+    EXPECT_EQ(view->Placed().at(1).Text, at) << "the link was not split: it went whole to the new line";
+    EXPECT_EQ(view->TextHeight, 2 * (metrics().height() + view->LineSpace));
+}
+
+TEST_F(ContentEtTest, EmoticonAndTextShareTheBottomLine)
+{
+    view->SetContent(u"你好[开心]再见"_s, markup({token(u"[开心]"_s, 4, u"2"_s)}));
+
+    ASSERT_LT(metrics().height(), 20);
+    ASSERT_EQ(view->Placed().size(), 3);
+    EXPECT_EQ(view->TextHeight, 20 + view->LineSpace);
+    const int bottom = view->Top + 20 + view->LineSpace;
+    for (const TExecBlag &item : view->Placed())
+        EXPECT_EQ(item.Y + item.Height, bottom) << item.Text.toStdString();
+    EXPECT_EQ(view->Placed().at(1).X, view->Left + metrics().horizontalAdvance(u"你好"_s));
+    EXPECT_EQ(view->Placed().at(2).X, view->Left + metrics().horizontalAdvance(u"你好"_s) + 20);
+    // Plain text is painted on the canvas, not held in controls.
+    const QImage &image = canvas->Canvas(bottom);
+    const TExecBlag &plain = view->Placed().at(0);
+    bool painted = false;
+    for (int y = plain.Y; y < plain.Y + plain.Height && !painted; ++y)
+        for (int x = plain.X; x < plain.X + plain.Width && !painted; ++x)
+            painted = image.pixelColor(x, y) != canvas->FillColor();
+    EXPECT_TRUE(painted);
+    EXPECT_TRUE(view->Links().isEmpty());
+}
+
+class BadEmoticonIdTest : public ContentEtTest, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(BadEmoticonIdTest, ShowsTheTokenTextPlain)
+{
+    view->SetContent(u"看[怪]"_s, markup({token(u"[怪]"_s, 4, QString::fromUtf8(GetParam()))}));
+    EXPECT_TRUE(view->Faces().isEmpty());
+    ASSERT_EQ(view->Placed().size(), 2);
+    EXPECT_EQ(view->Placed().at(1).Kind, bkText);
+    EXPECT_EQ(view->Placed().at(1).Text, u"[怪]"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, BadEmoticonIdTest, ::testing::Values("61", "abc", "", "99"));
+
+TEST(BlagMarkupTest, NamesAreMatchedWithoutCaseAndMissingTypeIsPlain)
+{
+    const auto tokens = ReadBlagMarkup(
+        u"<R><x><TEXT>@a</TEXT><Type>1</Type><PARMS><ID>5</ID></PARMS></x><y><text>b</text></y></R>"_s);
+    ASSERT_EQ(tokens.size(), 2);
+    EXPECT_EQ(tokens.at(0).Text, u"@a"_s);
+    EXPECT_EQ(tokens.at(0).Kind, bkAt);
+    EXPECT_EQ(tokens.at(0).ID, u"5"_s);
+    EXPECT_EQ(tokens.at(1).Kind, bkText);
+}
+
+TEST(BlagMarkupTest, BrokenOrEmptyMarkupGivesNoTokens)
+{
+    EXPECT_TRUE(ReadBlagMarkup(u"<a><b><text>x</text></b>"_s).isEmpty());
+    EXPECT_TRUE(ReadBlagMarkup(u"not xml"_s).isEmpty());
+    EXPECT_TRUE(ReadBlagMarkup(QString()).isEmpty());
+}
+
+TEST(BlagMarkupTest, CutFindsEveryOccurrenceAndSkipsEmptyTokenTexts)
+{
+    const QList<TBlag> tokens{{u"1"_s, QString(), bkAt}, {u"7"_s, u"@b"_s, bkAt}, {u"3"_s, u"[哈]"_s, bkFace}};
+    const auto pieces = CutByBlags(u"x@b[哈]y@b"_s, tokens);
+    QStringList texts;
+    for (const TExecBlag &piece : pieces)
+        texts << piece.Text;
+    EXPECT_EQ(texts, (QStringList{u"x"_s, u"@b"_s, u"[哈]"_s, u"y"_s, u"@b"_s}));
+    EXPECT_EQ(pieces.at(4).ID, u"7"_s);
+    EXPECT_EQ(pieces.at(2).Kind, bkFace);
+}
+
+TEST_F(ContentEtTest, LongChineseTextWrapsWithinMaxWidthOnWholeCharacters)
+{
+    const QString text = u"这是一段很长的中文消息，用来检查自动换行在最大宽度处切开，并且没有任何字符被切成两半。"_s;
+    view->SetContent(text, QString());
+    QString joined;
+    int lines = 0;
+    for (const TExecBlag &item : view->Placed()) {
+        EXPECT_LE(item.Width, view->MaxWidth);
+        EXPECT_EQ(item.Width, metrics().horizontalAdvance(item.Text));
+        joined += item.Text;
+        ++lines;
+    }
+    EXPECT_EQ(joined, text);
+    EXPECT_GT(lines, 1);
+    EXPECT_EQ(view->TextHeight, lines * (metrics().height() + view->LineSpace));
+}
+
+} // namespace
