@@ -3,6 +3,8 @@
 #include "AppSettings.h"
 #include "PlaybackTestSupport.h"
 #include "TestEnv.h"
+#include "uKwoPublicFiles.h"
+#include "uKwoPublicRes.h"
 #include "uMusicPlayFrm.h"
 
 #include <QElapsedTimer>
@@ -211,6 +213,58 @@ TEST_F(MusicPlayFrmTest, noticeMuteLeavesTheLiveStreamAlone)
     EXPECT_FALSE(player->wmp1->mute());
     player->SetNoticeMuted(false);
     EXPECT_FALSE(player->wmp3->mute());
+}
+
+class PlaySoundTest : public MusicPlayFrmTest
+{
+protected:
+    void SetUp() override
+    {
+        MusicPlayFrmTest::SetUp();
+        QFile::remove(soundFile);
+    }
+    void TearDown() override { QFile::remove(soundFile); }
+
+    const QString soundFile = GetAppPath() + QStringLiteral("res/msghint.mp3");
+};
+
+TEST_F(PlaySoundTest, extractsTheChimeOnceAndPlaysIt)
+{
+    QByteArray resource;
+    ASSERT_TRUE(LoadResStream(QStringLiteral("MSGHINT"), resource));
+    player->PlaySound(QStringLiteral("msghint"));
+    EXPECT_EQ(readAll(soundFile), resource);
+    ASSERT_TRUE(waitUntil([&] { return player->wmp3->playState() == PlayState::kPlaying; }));
+    EXPECT_TRUE(waitUntil([&] { return player->wmp3->playState() == PlayState::kStopped; }, 8000));
+
+    // A file already there is played as it is, never written again.
+    const QByteArray other = readAll(media().tone);
+    QFile file(soundFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(other);
+    file.close();
+    player->PlaySound(QStringLiteral("msghint"));
+    EXPECT_EQ(readAll(soundFile), other);
+    EXPECT_TRUE(waitUntil([&] { return player->wmp3->playState() == PlayState::kPlaying; }));
+}
+
+TEST_F(PlaySoundTest, missingResourcePlaysNothing)
+{
+    player->PlaySound(QStringLiteral("nosuchsound"));
+    EXPECT_FALSE(QFileInfo::exists(GetAppPath() + QStringLiteral("res/nosuchsound.mp3")));
+    EXPECT_EQ(player->wmp3->playState(), PlayState::kUndefined);
+}
+
+TEST_F(PlaySoundTest, mutedNoticesLeaveTheLiveStreamPlaying)
+{
+    player->PlayUrl(server.url(QStringLiteral("/live.mp3")), false);
+    ASSERT_TRUE(waitForLive(PlayState::kPlaying));
+    player->SetNoticeMuted(true);
+    player->PlaySound(QStringLiteral("msghint"));
+    ASSERT_TRUE(waitUntil([&] { return player->wmp3->playState() == PlayState::kPlaying; }));
+    EXPECT_TRUE(player->wmp3->mute());
+    EXPECT_FALSE(player->wmp1->mute());
+    EXPECT_EQ(player->GetPlayState(false), PlayState::kPlaying);
 }
 
 struct DuckCase
