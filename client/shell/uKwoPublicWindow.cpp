@@ -1,0 +1,119 @@
+#include "uKwoPublicWindow.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include <vector>
+
+namespace velmor {
+
+namespace {
+
+// Moves a window with the mouse until the button is released, for platforms whose window
+// manager cannot take over the move.
+class WindowDragger : public QObject
+{
+public:
+    WindowDragger(QWidget *window, const QPoint &grabOffset)
+        : QObject(qApp), m_window(window), m_grabOffset(grabOffset)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove && m_window) {
+            const auto *move = static_cast<QMouseEvent *>(event);
+            m_window->move(move->globalPosition().toPoint() - m_grabOffset);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease || !m_window)
+            deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QPoint m_grabOffset;
+};
+
+} // namespace
+
+void DragWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    window = window->window();
+    if (QWidget *grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (QWindow *handle = window->windowHandle(); handle && handle->startSystemMove())
+        return;
+    new WindowDragger(window, QCursor::pos() - window->pos());
+}
+
+QRegion RegionFromBitmap(const QImage &bitmap)
+{
+    if (bitmap.isNull())
+        return {};
+    const QImage image = bitmap.convertToFormat(QImage::Format_ARGB32);
+    const QRgb transparent = image.pixel(0, 0);
+    // The same pixels as the union of the column runs, collected as bands of rows with the
+    // same runs so that the region is built in one step instead of thousands of unions.
+    std::vector<QRect> rects;
+    std::vector<std::pair<int, int>> previous;
+    size_t bandStart = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        std::vector<std::pair<int, int>> runs;
+        for (int x = 0; x < image.width();) {
+            while (x < image.width() && line[x] == transparent)
+                ++x;
+            const int start = x;
+            while (x < image.width() && line[x] != transparent)
+                ++x;
+            if (x > start)
+                runs.emplace_back(start, x - start);
+        }
+        if (y > 0 && runs == previous) {
+            for (size_t i = bandStart; i < rects.size(); ++i)
+                rects[i].setHeight(rects[i].height() + 1);
+            continue;
+        }
+        bandStart = rects.size();
+        for (const auto &[start, length] : runs)
+            rects.emplace_back(start, y, length, 1);
+        previous = std::move(runs);
+    }
+    QRegion region;
+    if (!rects.empty())
+        region.setRects(rects.data(), int(rects.size()));
+    return region;
+}
+
+void SetWindowShapeFromBitmap(QWidget *window, const QImage &bitmap)
+{
+    if (!window)
+        return;
+    window->setMask(RegionFromBitmap(bitmap));
+    window->update();
+}
+
+QRect ControlScreenRect(const QWidget *control)
+{
+    if (!control)
+        return {};
+    QPoint origin;
+    for (const QWidget *w = control; w; w = w->parentWidget()) {
+        origin += w->geometry().topLeft();
+        if (w->isWindow())
+            break;
+    }
+    return QRect(origin, control->size());
+}
+
+} // namespace velmor
