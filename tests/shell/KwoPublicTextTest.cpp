@@ -175,7 +175,7 @@ TEST_P(SplitStringTest, AppendsPiecesAndDropsAnEmptyLastOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SplitStringTest,
+    Separators, SplitStringTest,
     ::testing::Values(SplitCase{u"a,b,,c,", u",", {QStringLiteral("a"), QStringLiteral("b"), QString(), QStringLiteral("c")}},
                       SplitCase{u"a||b", u"||", {QStringLiteral("a"), QStringLiteral("b")}},
                       SplitCase{u",a", u",", {QString(), QStringLiteral("a")}},

@@ -1,6 +1,7 @@
 // File versions from PE resources and ELF package notes, version comparison, unzipping.
 
 #include "ShellTestPrinters.h"
+#include "uKwoPublicExeVersion.h"
 #include "uKwoPublicVersions.h"
 
 #include <QCoreApplication>
@@ -8,11 +9,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <zip.h>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace velmor;
 
@@ -206,6 +211,29 @@ TEST_F(VersionFileTest, OurOwnBinaryCarriesTheProjectVersion)
     EXPECT_EQ(GetFileVersionStr(QCoreApplication::applicationFilePath()), QStringLiteral(VELMOR_VERSION_TEXT));
 }
 
+// Run under AddressSanitizer, this shows that no damaged header makes a reader step
+// outside the image.
+TEST(ExecutableVersionTest, DamagedImagesGiveNoneOrAVersionAndStayInBounds)
+{
+    const QRegularExpression version(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"));
+    const QList<QByteArray> images = {buildPe(false, 0x00010002, 0x00030004), buildPe(true, 0x00010002, 0),
+                                      buildElf(true, false, R"({"version":"1.2.3.4"})"),
+                                      buildElf(false, true, R"({"version":"1.2.3.4"})")};
+    QRandomGenerator random(20240229);
+    for (const QByteArray &image : images) {
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray damaged = image;
+            for (int n = random.bounded(1, 6); n > 0; --n)
+                damaged[random.bounded(damaged.size())] = static_cast<char>(random.bounded(256));
+            damaged.truncate(random.bounded(damaged.size() / 2, damaged.size() + 1));
+            // An allocation of exactly the image's size, so that a read past it is caught.
+            const std::vector<char> exact(damaged.begin(), damaged.end());
+            const QString result = ExecutableVersion(QByteArrayView(exact.data(), qsizetype(exact.size())));
+            ASSERT_TRUE(result.isEmpty() || version.match(result).hasMatch()) << result.toStdString();
+        }
+    }
+}
+
 TEST_F(VersionFileTest, MissingEmptyOrOtherFilesGiveZeros)
 {
     const QString none = QStringLiteral("0.0.0.0");
@@ -235,7 +263,7 @@ TEST_P(CompareVersionTest, ComparesPartsAsNumbers)
     EXPECT_EQ(CompareVersion(QString::fromUtf16(GetParam().a), QString::fromUtf16(GetParam().b)), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CompareVersionTest,
+INSTANTIATE_TEST_SUITE_P(Versions, CompareVersionTest,
                          ::testing::Values(CompareCase{u"1.2.10.0", u"1.2.9.0", 1},
                                            CompareCase{u"1.2.9.0", u"1.2.10.0", -1},
                                            CompareCase{u"1.0.0.0", u"1.0.0.0", 0},

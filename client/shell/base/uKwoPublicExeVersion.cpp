@@ -61,6 +61,7 @@ QString fourParts(quint32 ms, quint32 ls)
 // --- PE -------------------------------------------------------------------------------
 
 constexpr quint32 kRtVersion = 16;
+constexpr quint32 kFirstEntry = 0; // names and languages: any will do, take the first
 constexpr quint32 kSubdirectoryBit = 0x80000000u;
 constexpr quint32 kFixedFileInfoSignature = 0xFEEF04BDu;
 constexpr quint16 kPe32Magic = 0x10B;
@@ -120,13 +121,13 @@ private:
         throw OutOfImage{};
     }
 
-    // The OffsetToData of the entry with `id` (or of the first entry when id is 0).
+    // The OffsetToData of the entry with `id`, or of the first entry.
     quint32 entryOf(quint64 directory, quint32 id) const
     {
         const quint32 count = quint32(m_r.u16(directory + 12)) + m_r.u16(directory + 14);
         for (quint32 i = 0; i < count; ++i) {
             const quint64 entry = directory + 16 + 8ull * i;
-            if (id == 0 || m_r.u32(entry) == id)
+            if (id == kFirstEntry || m_r.u32(entry) == id)
                 return m_r.u32(entry + 4);
         }
         throw OutOfImage{};
@@ -142,8 +143,8 @@ private:
     QString versionFromResources(quint64 root) const
     {
         const quint64 names = subdirectory(root, entryOf(root, kRtVersion));
-        const quint64 languages = subdirectory(root, entryOf(names, 0));
-        const quint32 leaf = entryOf(languages, 0);
+        const quint64 languages = subdirectory(root, entryOf(names, kFirstEntry));
+        const quint32 leaf = entryOf(languages, kFirstEntry);
         if (leaf & kSubdirectoryBit)
             return {};
         const quint64 dataEntry = root + leaf;
