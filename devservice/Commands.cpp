@@ -1,0 +1,143 @@
+#include "Commands.h"
+
+#include "Events.h"
+#include "Records.h"
+#include "Service.h"
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+
+namespace velmor::dev {
+namespace {
+
+constexpr int kFlushTimeoutMs = 5000;
+
+std::string servingFile(const Options &o)
+{
+    return o.dataDir + "/serving.conf";
+}
+
+// A command publishes to the broker its service was started with and builds the same URLs.
+void recallServing(Options &o)
+{
+    std::ifstream in(servingFile(o));
+    std::map<std::string, std::string> v;
+    for (std::string line; std::getline(in, line);) {
+        if (const auto eq = line.find('='); eq != std::string::npos)
+            v[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    if (v.empty())
+        return;
+    o.port = std::stoi(v["port"]);
+    o.imageHost = v["image-host"];
+    o.imageHostAddress = v["image-host-address"];
+    if (o.broker.host.empty() && !v["broker-host"].empty()) {
+        o.broker.host = v["broker-host"];
+        o.broker.port = std::stoi(v["broker-port"]);
+        o.broker.login = v["broker-login"];
+        std::ifstream pw(v["broker-password-file"]);
+        if (std::string line; std::getline(pw, line))
+            o.broker.passcode = line;
+    }
+}
+
+std::int64_t userArg(Service &s, const std::string &text)
+{
+    const auto id = s.resolveUser(text);
+    if (!id)
+        throw std::invalid_argument("no such user: " + text);
+    return *id;
+}
+
+using Args = std::vector<std::string>;
+struct Command
+{
+    std::size_t argCount;
+    std::function<void(Service &, const Args &)> run;
+};
+
+void printUsers(Service &s, const Args &)
+{
+    Stmt q = s.db().prepare("SELECT ui_id, nickname, email, type, locked FROM users ORDER BY ui_id");
+    while (q.step())
+        std::printf("%lld\t%s\t%s\ttype %lld%s\n", static_cast<long long>(q.i64(0)), q.text(1).c_str(), q.text(2).c_str(),
+                    static_cast<long long>(q.i64(3)), q.i64(4) ? "\tlocked" : "");
+}
+
+void printNotes(Service &s, const Args &)
+{
+    Stmt q = s.db().prepare("SELECT p.pi_id, u.nickname, p.content, p.reply FROM pieces p JOIN users u ON u.ui_id = p.ui_id "
+                            "ORDER BY p.pi_id");
+    while (q.step())
+        std::printf("%lld\t%s\t%s\t%s\n", static_cast<long long>(q.i64(0)), q.text(1).c_str(), q.text(2).c_str(),
+                    q.text(3).empty() ? "(no reply)" : ("reply: " + q.text(3)).c_str());
+}
+
+void post(Service &s, const Args &a, bool chat)
+{
+    NewMessage m;
+    m.uiId = userArg(s, a[0]);
+    m.content = a[1];
+    m.chat = chat;
+    std::printf("message %lld\n", static_cast<long long>(postMessage(s, m)));
+}
+
+const std::map<std::string, Command> &commands()
+{
+    static const std::map<std::string, Command> table = {
+        {"users", {0, printUsers}},
+        {"notes", {0, printNotes}},
+        {"reply-note", {2, [](Service &s, const Args &a) {
+             const auto id = toInt(a[0]);
+             if (!id || !replyNote(s, *id, a[1]))
+                 throw std::invalid_argument("no such note: " + a[0]);
+         }}},
+        {"post-as", {2, [](Service &s, const Args &a) { post(s, a, false); }}},
+        {"chat-as", {2, [](Service &s, const Args &a) { post(s, a, true); }}},
+        {"pm-as", {3, [](Service &s, const Args &a) {
+             const auto id = sendPrivateMessage(s, NewPrivateMessage::text(userArg(s, a[0]), userArg(s, a[1]), a[2]));
+             std::printf("private message %lld\n", static_cast<long long>(id));
+         }}},
+        {"follow-as", {2, [](Service &s, const Args &a) {
+             std::printf("relation %s\n", followUser(s, userArg(s, a[0]), userArg(s, a[1]), "").c_str());
+         }}},
+        {"lock", {1, [](Service &s, const Args &a) { s.db().run("UPDATE users SET locked = 1 WHERE ui_id = ?", userArg(s, a[0])); }}},
+        {"unlock", {1, [](Service &s, const Args &a) { s.db().run("UPDATE users SET locked = 0 WHERE ui_id = ?", userArg(s, a[0])); }}},
+    };
+    return table;
+}
+
+} // namespace
+
+void rememberServing(const Options &options, const std::string &passwordFile)
+{
+    std::ofstream out(servingFile(options), std::ios::trunc);
+    out << "port=" << options.port << "\nimage-host=" << options.imageHost
+        << "\nimage-host-address=" << options.imageHostAddress << "\nbroker-host=" << options.broker.host
+        << "\nbroker-port=" << options.broker.port << "\nbroker-login=" << options.broker.login
+        << "\nbroker-password-file=" << passwordFile << '\n';
+}
+
+int runCommand(Options options)
+{
+    const std::string name = options.positional[0];
+    const auto it = commands().find(name);
+    const Args args(options.positional.begin() + 1, options.positional.end());
+    if (it == commands().end() || args.size() != it->second.argCount) {
+        std::fprintf(stderr, "%s", usage().c_str());
+        return 2;
+    }
+    recallServing(options);
+    Service service(options);
+    {
+        std::lock_guard lock(service.db().mutex());
+        it->second.run(service, args);
+    }
+    if (!service.pusher().flush(kFlushTimeoutMs))
+        std::fprintf(stderr, "some push events could not be delivered\n");
+    return 0;
+}
+
+} // namespace velmor::dev

@@ -1,0 +1,103 @@
+#include "Http.h"
+
+#include "Service.h"
+
+#include <cstdio>
+#include <regex>
+
+namespace velmor::dev {
+
+std::string Form::raw(const std::string &name) const
+{
+    if (m_request.has_param(name))
+        return m_request.get_param_value(name);
+    const auto it = m_request.files.find(name);
+    if (it != m_request.files.end() && it->second.filename.empty())
+        return it->second.content;
+    return {};
+}
+
+std::string Form::text(const std::string &name) const
+{
+    return trim(raw(name));
+}
+
+bool Form::has(const std::string &name) const
+{
+    return m_request.has_param(name) || m_request.files.count(name) > 0;
+}
+
+std::optional<std::int64_t> Form::id(const std::string &name) const
+{
+    return toInt(text(name));
+}
+
+const httplib::MultipartFormData *Form::file(const std::string &name) const
+{
+    const auto it = m_request.files.find(name);
+    if (it == m_request.files.end() || it->second.filename.empty() || it->second.content.empty())
+        return nullptr;
+    return &it->second;
+}
+
+JObj okEnvelope(const Json &data)
+{
+    return JObj().str("status", "0").str("error", "").add("data", data);
+}
+
+JObj failEnvelope(const std::string &code, const Json &data)
+{
+    return JObj().str("status", "1").str("error", code).add("data", data);
+}
+
+void answer(httplib::Response &res, const JObj &envelope)
+{
+    res.set_content(envelope.json().text, "application/json; charset=utf-8");
+}
+
+void post(httplib::Server &server, Service &service, const std::string &path, Handler handler)
+{
+    const std::string pattern = std::regex_replace(path, std::regex("\\."), "\\.");
+    server.Post(pattern, [&service, handler, path](const httplib::Request &req, httplib::Response &res) {
+        std::lock_guard lock(service.db().mutex());
+        try {
+            handler(service, req, res);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s failed: %s\n", path.c_str(), e.what());
+            answer(res, failEnvelope(kInternalError));
+        }
+    });
+}
+
+std::optional<std::int64_t> sessionOf(Service &service, const httplib::Request &request)
+{
+    if (!request.has_header("Cookie"))
+        return std::nullopt;
+    for (std::size_t i = 0; i < request.get_header_value_count("Cookie"); ++i) {
+        if (const auto user = service.sessionUser(request.get_header_value("Cookie", i)))
+            return user;
+    }
+    return std::nullopt;
+}
+
+bool actsAs(Service &service, const httplib::Request &request, std::int64_t uiId)
+{
+    const auto user = sessionOf(service, request);
+    return user && *user == uiId;
+}
+
+Upload storeUpload(Service &service, const httplib::MultipartFormData *part, MediaKind kind, std::string &name)
+{
+    if (!part)
+        return Upload::None;
+    const std::size_t limit = kind == MediaKind::Picture ? kMaxPictureBytes : kMaxVoiceBytes;
+    if (part->content.size() > limit)
+        return Upload::TooLarge;
+    const auto extension = sniffExtension(part->content, kind);
+    if (!extension)
+        return Upload::NotThatKind;
+    name = service.files().store(part->content, *extension);
+    return Upload::Stored;
+}
+
+} // namespace velmor::dev

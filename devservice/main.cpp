@@ -1,0 +1,92 @@
+// velmor-devservice: serves the client's endpoints, or runs an operator command.
+
+#include "Commands.h"
+#include "Http.h"
+#include "Seed.h"
+#include "Service.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+httplib::Server *g_server = nullptr;
+
+void stopServer(int)
+{
+    if (g_server)
+        g_server->stop();
+}
+
+const char kEmptyManifest[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<update>\n</update>\n";
+
+void prepareUpdateFolder(const velmor::dev::Options &o)
+{
+    std::filesystem::create_directories(o.updateFolder());
+    const auto manifest = std::filesystem::path(o.updateFolder()) / "UpdateInfo2.xml";
+    if (!std::filesystem::exists(manifest))
+        std::ofstream(manifest) << kEmptyManifest;
+}
+
+int serve(const velmor::dev::Options &options, const std::string &passwordFile)
+{
+    using namespace velmor::dev;
+    Service service(options);
+    seedIfEmpty(service);
+    prepareUpdateFolder(options);
+    rememberServing(options, passwordFile);
+
+    httplib::Server server;
+    server.set_payload_max_length(options.maxBodyBytes);
+    server.set_read_timeout(15, 0);
+    addUserRoutes(server, service);
+    addPrivateMessageRoutes(server, service);
+    addChannelRoutes(server, service);
+    addMessageRoutes(server, service);
+    addFileRoutes(server, service);
+
+    g_server = &server;
+    std::signal(SIGTERM, stopServer);
+    std::signal(SIGINT, stopServer);
+    if (!server.bind_to_port(options.bind.c_str(), options.port)) {
+        std::fprintf(stderr, "cannot listen on %s:%d\n", options.bind.c_str(), options.port);
+        return 1;
+    }
+    std::printf("velmor-devservice listening on http://%s:%d (data %s)\n", options.bind.c_str(), options.port,
+                options.dataDir.c_str());
+    std::fflush(stdout);
+    server.listen_after_bind();
+    g_server = nullptr;
+    return 0;
+}
+
+std::string passwordFileArg(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--broker-password-file")
+            return std::filesystem::absolute(argv[i + 1]).string();
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    using namespace velmor::dev;
+    try {
+        const Options options = parseOptions(argc, argv);
+        const std::string command = options.positional.empty() ? "serve" : options.positional[0];
+        if (command == "help") {
+            std::printf("%s", usage().c_str());
+            return 0;
+        }
+        if (command == "serve")
+            return serve(options, passwordFileArg(argc, argv));
+        return runCommand(options);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "velmor-devservice: %s\n", e.what());
+        return 1;
+    }
+}
