@@ -42,7 +42,7 @@ _activemq_free_port() {
 _activemq_alive() {
   local state
   [[ -n $1 && -r /proc/$1/stat ]] || return 1
-  state=$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1)
+  state=$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1) || return 1
   [[ -n $state && $state != Z ]]
 }
 
@@ -93,7 +93,7 @@ _activemq_watch_owner() {
   local dir=$1 pid=$2 owner=$3
   (
     while kill -0 "$owner" 2>/dev/null && _activemq_alive "$pid"; do sleep 1; done
-    if _activemq_alive "$pid" && _activemq_owns "$pid" "$dir"; then kill -TERM "$pid"; fi
+    if _activemq_alive "$pid" && _activemq_owns "$pid" "$dir"; then kill -TERM "$pid" || true; fi
   ) >/dev/null 2>&1 </dev/null &
   echo $! >"$dir/activemq.watch.pid"
 }
@@ -164,23 +164,23 @@ activemq_stop() {
   dir=$(cd "$dir" && pwd)
   if [[ -r $dir/activemq.watch.pid ]]; then
     watcher=$(<"$dir/activemq.watch.pid")
-    if _activemq_alive "$watcher"; then kill -TERM "$watcher" 2>/dev/null; fi
+    if _activemq_alive "$watcher"; then kill -TERM "$watcher" 2>/dev/null || true; fi
     rm -f "$dir/activemq.watch.pid"
   fi
   [[ -r $dir/activemq.pid ]] || return 0
   pid=$(<"$dir/activemq.pid")
   if _activemq_alive "$pid" && _activemq_owns "$pid" "$dir"; then
-    kill -TERM "$pid" 2>/dev/null
+    kill -TERM "$pid" 2>/dev/null || true
     for _ in $(seq 1 300); do
       _activemq_alive "$pid" || break
       sleep 0.1
     done
     if _activemq_alive "$pid"; then
-      kill -KILL "$pid" 2>/dev/null
+      kill -KILL "$pid" 2>/dev/null || true
       while _activemq_alive "$pid"; do sleep 0.1; done
     fi
   fi
-  wait "$pid" 2>/dev/null  # reaps it when this shell started it
+  wait "$pid" 2>/dev/null || true  # reaps it when this shell started it
   rm -f "$dir/activemq.pid"
   return 0
 }
