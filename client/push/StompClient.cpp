@@ -87,6 +87,15 @@ bool StompClient::setAddressList(const QString &list)
     return true;
 }
 
+void StompClient::setConnectionTest(bool on)
+{
+    m_connectionTest = on;
+    if (!on)
+        m_testTimer.stop();
+    else if (m_active)
+        m_testTimer.start();
+}
+
 bool StompClient::activate()
 {
     if (m_addresses.isEmpty()) {

@@ -47,7 +47,8 @@ public:
     bool setAddressList(const QString &list);
     QString errorString() const { return m_error; }
 
-    void setConnectionTest(bool on) { m_connectionTest = on; }
+    // On by default; switching it on while active starts the reconnect timer at once.
+    void setConnectionTest(bool on);
     void setConnectionTestInterval(int ms) { m_testTimer.setInterval(ms); }
     void setKeepAliveInterval(int ms) { m_keepAliveTimer.setInterval(ms); }
 
