@@ -218,7 +218,8 @@ QList<GifFrame> loadingFrames(int size)
     return frames;
 }
 
-// The "on air" strip over the programme picture: equaliser bars on a dark glass band.
+// The "on air" strip over the programme picture: a dark glass band whose lower part carries
+// the player's state text and whose upper right corner holds small equaliser bars.
 QImage equaliser(int w, int h, const QList<qreal> &levels, bool playing)
 {
     QImage image = blank(w, h);
@@ -228,10 +229,11 @@ QImage equaliser(int w, int h, const QList<qreal> &levels, bool playing)
     p.setBrush(QColor(20, 32, 48, 170));
     p.drawRoundedRect(QRectF(0, 0, w, h), 4, 4);
     const int bars = int(levels.size());
+    constexpr qreal kBarTop = 2, kBarSpan = 7;
     for (int i = 0; i < bars; ++i) {
-        const qreal bh = std::max(2.0, levels[i] * (h - 6));
+        const qreal bh = std::max(1.5, levels[i] * kBarSpan);
         p.setBrush(playing ? QColor(0x7F, 0xC4, 0xFF) : QColor(0xA8, 0xB4, 0xC4));
-        p.drawRoundedRect(QRectF(w - 6 - (bars - i) * 4.0, h - 3 - bh, 2.6, bh), 1, 1);
+        p.drawRoundedRect(QRectF(w - 5 - (bars - i) * 3.5, kBarTop + kBarSpan - bh, 2.4, bh), 0.8, 0.8);
     }
     return image;
 }

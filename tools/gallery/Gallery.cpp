@@ -91,7 +91,10 @@ QWidget *captioned(QWidget *content, const QString &caption)
 QWidget *pictureItem(const QString &resName, double scale, const QString &caption)
 {
     auto *image = new TImage;
-    if (LoadResImage(*image, resName) != 0) {
+    // Icon files (the tray pictures) are read by the tray, not by LoadResImage.
+    if (LoadResImage(*image, resName) != 0 && !QImage(ResourcePath(resName)).isNull())
+        image->setPicture(QImage(ResourcePath(resName)));
+    if (!image->hasPicture()) {
         auto *missing = label(QStringLiteral("missing: ") + resName, nullptr, 11, Qt::red);
         return missing;
     }
@@ -131,7 +134,10 @@ GalleryWindow::GalleryWindow()
     addFaces();
     addHints();
     if (controlsAvailable())
+    {
         addControls(section(QStringLiteral(u"控件")));
+        finishSection();
+    }
 
     m_content->resize(m_content->width(), m_bottom + 20);
     setWidget(m_content);

@@ -86,7 +86,7 @@ QWidget *sampleMainWindow(QWidget *parent)
     cover->setStretch(true);
     cover->setFixedSize(78, 78);
     image(window, QStringLiteral("dh"), 14, 58);
-    text(window, QStringLiteral(u"正在播放"), 22, 63, 11, Qt::white);
+    text(window, QStringLiteral(u"正在播放"), 15, 67, 11, Qt::white);
     image(window, QStringLiteral("min_1"), 233, 8);
     image(window, QStringLiteral("close_1"), 250, 8);
     text(window, QStringLiteral(u"主持人：晓雨"), 94, 12, 12, QColor(0x2E, 0x35, 0x40), true);
