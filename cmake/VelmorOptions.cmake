@@ -28,12 +28,13 @@ elseif(NOT VELMOR_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VELMOR_SANITIZE must be address or thread, not '${VELMOR_SANITIZE}'")
 endif()
 
-# Stamps an executable with the .note.package note that GetFileVersionStr reads.
-function(velmor_package_note target)
-  set(version "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
-  set(json "{\"type\":\"velmor\",\"name\":\"${target}\",\"version\":\"${version}\"}")
-  target_link_options(${target} PRIVATE "LINKER:--package-metadata=${json}")
-endfunction()
-
 # The version as text for code that needs to show or compare it.
 set(VELMOR_VERSION_TEXT "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+
+# Stamps an executable with the .note.package note that GetFileVersionStr reads. The JSON
+# reaches the linker as one argument: a LINKER: or -Wl, list would split it at its commas.
+function(velmor_package_note target)
+  set(json "{\"type\":\"velmor\",\"name\":\"${target}\",\"version\":\"${VELMOR_VERSION_TEXT}\"}")
+  string(REPLACE "\"" "\\\"" json "${json}")
+  target_link_options(${target} PRIVATE "SHELL:-Xlinker \"--package-metadata=${json}\"")
+endfunction()

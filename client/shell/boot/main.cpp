@@ -1,0 +1,37 @@
+// VelmorFm: the client. Start-up order matters: the data module and the release manager
+// exist before any window, and the boot form opens the home window.
+
+#include "VelmorFonts.h"
+#include "uBootFrm.h"
+#include "uHomeFrm.h"
+#include "uKwoPublicSystem.h"
+#include "uPublicData.h"
+#include "uReleaseManager.h"
+
+#include <QApplication>
+
+using namespace velmor;
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    RefreshTrayArea();
+    QApplication::setApplicationDisplayName(QStringLiteral("Velmor社交电台"));
+    // Closing a window never ends the program by itself: the windows decide when it ends.
+    QApplication::setQuitOnLastWindowClosed(false);
+    RegisterVelmorFonts();
+
+    TDataModule1 dataModule;
+    ReleaseManager();
+    TfrmBoot boot(TBootWindowFactories{
+        .NewHome = [] { return new TfrmHome; },
+        .NewMain = {},
+        .NewMini = {},
+        .NewPrograms = {},
+    });
+    boot.FormCreate();
+
+    const int result = app.exec();
+    RefreshTrayArea();
+    return result;
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The first window: log in or register. On a successful login it stores the credentials,
+// registers the boss key, starts the push session, enables the tray menu, orders the main
+// windows and closes; closing it before that ends the program.
+
+#include "uKwoBaseFrm.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class QLabel;
+
+namespace velmor {
+
+class TImage;
+class TKwoEdit;
+class TKwoLabel;
+class TKwoTimer;
+class TBaseRequest;
+class TBaseResponse;
+class TUserRegisterResponse;
+class TClientConfigOpt;
+class TSysConfigOpt;
+
+class TfrmHome : public TfrmKwoBase
+{
+    Q_OBJECT
+public:
+    static constexpr int kFadeInMs = 600;
+    static constexpr int kHideMs = 400;
+    static constexpr int kMinPasswordBytes = 6;
+    static constexpr int kMinNickChars = 2;
+    static constexpr int kMaxNickChars = 8;
+
+    // The record stores default to the program's own folder.
+    explicit TfrmHome(TClientConfigOpt *clientConfig = nullptr, TSysConfigOpt *sysConfig = nullptr);
+    ~TfrmHome() override;
+
+    TImage *imgBack = nullptr;
+    TImage *imgMin = nullptr;
+    TImage *imgClose = nullptr;
+
+    QWidget *pnlLogin = nullptr;
+    TImage *imgLoginBack = nullptr;
+    TKwoEdit *KwoEditUser = nullptr;
+    TKwoEdit *KwoEditPwd = nullptr;
+    TImage *imgSavePwd = nullptr;
+    TKwoLabel *lblSavePwd = nullptr;
+    TImage *imgAutoLogin = nullptr;
+    TKwoLabel *lblAutoLogin = nullptr;
+    TImage *imgLogin = nullptr;
+    TKwoLabel *lblRegister = nullptr;
+
+    QWidget *pnlRegiste = nullptr;
+    TKwoEdit *edtEmail = nullptr;
+    TKwoEdit *edtNick = nullptr;
+    TKwoEdit *edtPwd2 = nullptr;
+    TImage *imgReg = nullptr;
+    TImage *imgCancel = nullptr;
+
+    QWidget *pnlError = nullptr;
+    TImage *imgErrorPic = nullptr;
+    QLabel *lblErrorText = nullptr;
+    TImage *imgEBack = nullptr;
+
+    QWidget *pnlLoading = nullptr;
+    TImage *img6 = nullptr;
+    QLabel *lblLoadingText = nullptr;
+    TImage *imgE2Back = nullptr;
+
+    void imgLoginClick();
+    void imgRegClick();
+    void imgChangeCommonClick(TImage *mark);
+    void lblRegisterClick();
+    void imgCancelClick();
+    void imgEBackClick();
+    void imgE2BackClick();
+
+    // The content panel on show.
+    QWidget *CurrentPanel() const;
+    QWidget *ReturnPanel() const { return m_returnPanel; }
+    bool CloseEndsProgram() const { return m_closeEndsProgram; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void setupUi();
+    void setupLoginPanel();
+    void setupRegisterPanel();
+    void setupResultPanels();
+    void attachButtons();
+    void connectKeys();
+    void centreOnScreen();
+
+    void fillFromStoredCredentials();
+    void showPanel(QWidget *panel);
+    void showError(const QString &text, QWidget *returnPanel);
+    void showLoading(const QString &text, QWidget *returnPanel);
+    void setMark(TImage *mark, bool ticked);
+    static bool isMarked(const TImage *mark);
+
+    QString loginValidationError() const;
+    QString registerValidationError() const;
+    void tmrLoginTimer(TBaseRequest *request, TBaseResponse *response);
+    void tmrRegisterTimer(TBaseRequest *request, TBaseResponse *response);
+    void showLoginFailure();
+    void loginSucceeded();
+    void showRegisterAnswer();
+
+    TClientConfigOpt &m_clientConfig;
+    TSysConfigOpt &m_sysConfig;
+    std::unique_ptr<TUserRegisterResponse> m_pendingRegistration;
+    QPointer<QWidget> m_returnPanel;
+    bool m_closeEndsProgram = true;
+    bool m_filled = false;
+    TKwoTimer *tmrLogin = nullptr;
+    TKwoTimer *tmrRegister = nullptr;
+};
+
+} // namespace velmor
