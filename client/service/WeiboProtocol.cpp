@@ -232,9 +232,14 @@ void LoadNew(const TLoadNewRequest &Request, TLoadNewResponse &Response, QString
     form.add(u"type"_s, Request.type);
     const QByteArray body = takeBody(post(url(Host::MessageRead, Request.Context1), form), Text);
     Response.BodyText = Text;
-    decodeOrClear(body, Text, [&](JsonObject &top) {
+    ReadLoadNewAnswer(body, Request.Context1, Response, Text);
+}
+
+void ReadLoadNewAnswer(const QByteArray &Body, const QString &Action, TLoadNewResponse &Response, QString &Text)
+{
+    decodeOrClear(Body, Text, [&](JsonObject &top) {
         readStatus(top, Response.status, Response.error);
-        if (Request.Context1 == kLoadMoreAction)
+        if (Action == kLoadMoreAction)
             Response.make = top.text("make"_L1);
         if (!statusIsZero(Response.status))
             return;

@@ -38,6 +38,9 @@ void DeleteMessageCollection(const TDeleteMessageCollectionRequest &Request,
                              TDeleteMessageCollectionResponse &Response, QString &Text);
 // Posts to MessageReadHost + Request.Context1.
 void LoadNew(const TLoadNewRequest &Request, TLoadNewResponse &Response, QString &Text);
+// What LoadNew does with the body of its answer, for a body that came another way. `Text`
+// holds the body as text on entry; it is cleared when the answer cannot be read.
+void ReadLoadNewAnswer(const QByteArray &Body, const QString &Action, TLoadNewResponse &Response, QString &Text);
 
 // Decodes one pushed message. `Text` becomes a copy of `Input`, cleared when decoding
 // failed (fields read before the failure stay).
