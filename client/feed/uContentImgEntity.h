@@ -3,6 +3,7 @@
 // panel's canvas that changes colour under the pointer.
 
 #include "uBaseEntity.h"
+#include "uKwoNetImage.h"
 
 #include <QColor>
 #include <QPoint>
@@ -14,10 +15,6 @@
 
 class QWidget;
 class TBlogCanvas;
-
-namespace velmor {
-class TKwoNetImage;
-} // namespace velmor
 
 class TContentImgEntity : public TBaseEntity
 {

@@ -3,6 +3,7 @@
 // page and fill a list of message panels with LoadNew. The owning window provides the list
 // and its strips; the loader wires the list's events and handles the answers.
 
+#include "KwoScrollBoxNew.h"
 #include "uBlogNotice.h"
 
 #include <QObject>
@@ -13,7 +14,6 @@ class QWidget;
 class TBlogA;
 
 namespace velmor {
-class TKwoScrollBoxNew;
 class TKwoTimer;
 class TBaseRequest;
 class TBaseResponse;

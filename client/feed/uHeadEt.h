@@ -2,6 +2,8 @@
 // The author's avatar with a frame that lights up under the pointer.
 
 #include "uBaseEntity.h"
+#include "KwoImageNew.h"
+#include "uKwoNetImage.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -11,11 +13,6 @@
 #include <functional>
 
 class QWidget;
-
-namespace velmor {
-class TKwoNetImage;
-class TKwoImageNew;
-} // namespace velmor
 
 class THeadEt : public TBaseEntity
 {

@@ -135,6 +135,7 @@ TEST_F(ContentEtTest, EmoticonThatWouldCrossMaxWidthMovesWhole)
     EXPECT_EQ(faces.at(0)->x(), view->Left);
     EXPECT_EQ(faces.at(0)->size(), QSize(20, 20));
     EXPECT_EQ(faces.at(0)->ResName(), u"face_1_1"_s);
+    EXPECT_TRUE(faces.at(0)->HasPicture()) << "the animated emoticon runs";
     const int firstLine = metrics().height() + view->LineSpace;
     EXPECT_EQ(view->TextHeight, firstLine + 20 + view->LineSpace);
     EXPECT_EQ(faces.at(0)->y(), view->Top + firstLine + view->LineSpace + 1);

@@ -1,0 +1,184 @@
+// Feed loading against the local reference service: the real transport, real answers, real
+// panels in a real paging list.
+
+#include "AppSettings.h"
+#include "KwoScrollBoxNew.h"
+#include "WeiboProtocol.h"
+#include "uBlogA.h"
+#include "uFeedLoader.h"
+
+#include "FeedTestFonts.h"
+#include "TestEnv.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace velmor;
+
+namespace {
+
+// The seeded user 阿强: his own messages are the "110" feed of his personal page.
+const QString kPoster = u"4"_s;
+// The seeded user 老王 has collected nothing.
+const QString kNoCollections = u"6"_s;
+
+int countMessagesOf(const QString &userId)
+{
+    TLoadNewRequest request;
+    request.Context1 = kLoadAction;
+    request.type = u"2"_s;
+    request.ui_id = userId;
+    request.size = u"50"_s;
+    TLoadNewResponse response;
+    QString text;
+    LoadNew(request, response, text);
+    return int(response.data.size());
+}
+
+bool postAs(const QString &userId, const QString &text)
+{
+    QProcess tool;
+    tool.start(test::binaryDir() + u"/devservice/velmor-devservice"_s,
+               {u"--data"_s, test::stackDir() + u"/devservice"_s, u"post-as"_s, userId, text});
+    return tool.waitForFinished(30'000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+class FeedLoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::songFont();
+        AppSettings::set(AppSettings::readFile(test::stackDir() + u"/velmorfm.ini"_s));
+        window.resize(330, 400);
+        box = new TKwoScrollBoxNew(&window);
+        box->setGeometry(0, 30, 330, 300);
+        loading = new QLabel(u"正在加载..."_s, &window);
+        loadMore = new QLabel(u"加载更多"_s, &window);
+        empty = new QLabel(TFeedLoader::kEmptyText, &window);
+        empty->hide();
+        loader = new TFeedLoader(box, loading, loadMore, empty, &window);
+        loader->UserID = u"2"_s;
+        QObject::connect(loader, &TFeedLoader::FeedAnswered, loader, [this](const QString &action, const QString &status) {
+            answers << action + u":"_s + status;
+        });
+        window.show();
+    }
+
+    void TearDown() override { AppSettings::set(AppSettings::defaults()); }
+
+    bool load(const QString &action, const QString &kind)
+    {
+        const qsizetype before = answers.size();
+        loader->LoadFeed(action, kind);
+        return test::waitUntil([&] { return answers.size() > before; }, 20'000);
+    }
+
+    QStringList shownIds() const
+    {
+        QStringList ids;
+        for (QWidget *item : box->items())
+            ids << item->property("Hint").toString();
+        return ids;
+    }
+
+    QWidget window;
+    TKwoScrollBoxNew *box = nullptr;
+    QLabel *loading = nullptr;
+    QLabel *loadMore = nullptr;
+    QLabel *empty = nullptr;
+    TFeedLoader *loader = nullptr;
+    QStringList answers;
+};
+
+TEST_F(FeedLoadTest, EmptyKindShowsTheEmptyLabel)
+{
+    loader->FeedUserID = kNoCollections;
+    ASSERT_TRUE(load(kLoadAction, u"111"_s));
+    EXPECT_EQ(answers.last(), u"/load:0"_s);
+    EXPECT_EQ(box->GetCount(1), 0);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->text(), u"对不起，暂无数据！"_s);
+    EXPECT_FALSE(loading->isVisible());
+    EXPECT_TRUE(box->LoadMoreStop);
+}
+
+TEST_F(FeedLoadTest, FullPagesKeepPagingAndAShortPageEndsIt)
+{
+    // Make the poster's message count 15k + 14, so that the last page holds 14.
+    int count = countMessagesOf(kPoster);
+    int target = 29;
+    while (target < count)
+        target += 15;
+    for (; count < target; ++count)
+        ASSERT_TRUE(postAs(kPoster, u"分页测试第%1条[开心]"_s.arg(count)));
+
+    loader->FeedUserID = kPoster;
+    ASSERT_TRUE(load(kLoadAction, u"110"_s));
+    ASSERT_EQ(box->GetCount(0), 15);
+    EXPECT_FALSE(box->LoadMoreStop);
+    EXPECT_TRUE(box->CanLoadMore);
+    auto *first = qobject_cast<TBlogA *>(box->items().first());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->ViewKind, 1);
+    EXPECT_EQ(first->MenuItems(), mbCollect) << "another user's message";
+
+    for (int pages = (target - 15) / 15; pages > 0; --pages) {
+        loadMore->show();
+        ASSERT_TRUE(load(kLoadMoreAction, u"110"_s));
+        EXPECT_FALSE(box->LoadMoreStop);
+    }
+    loadMore->show();
+    ASSERT_TRUE(load(kLoadMoreAction, u"110"_s));
+    EXPECT_EQ(box->GetCount(0), target);
+    EXPECT_TRUE(box->LoadMoreStop);
+    EXPECT_FALSE(loadMore->isVisible());
+    EXPECT_FALSE(empty->isVisible());
+    EXPECT_LE(box->GetCount(1), box->MaxNum);
+}
+
+TEST_F(FeedLoadTest, SwitchingKindsWhileTheFirstAnswerIsOnItsWayShowsOnlyTheNewKind)
+{
+    loader->LoadFeed(kLoadAction, u"102"_s);
+    ASSERT_TRUE(load(kLoadAction, u"100"_s));
+    // Give the older answer time to arrive as well: it must change nothing.
+    test::waitUntil([] { return false; }, 1500);
+    EXPECT_EQ(answers, QStringList{u"/load:0"_s});
+    EXPECT_EQ(box->Param2, u"100"_s);
+    ASSERT_GT(box->GetCount(1), 0);
+    for (QWidget *item : box->items()) {
+        auto *panel = qobject_cast<TBlogA *>(item);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->ViewKind, 0) << "chat-room panels only";
+        EXPECT_NE(panel->lblTD, nullptr);
+    }
+}
+
+TEST_F(FeedLoadTest, FailedNextPageBringsTheLastPanelBackIntoSight)
+{
+    loader->FeedUserID = kPoster;
+    ASSERT_TRUE(load(kLoadAction, u"110"_s));
+    const QStringList before = shownIds();
+    ASSERT_GT(before.size(), 3);
+    box->verticalScrollBar()->setValue(0);
+    box->CanLoadMore = false;
+
+    AppSettings dead = AppSettings::get();
+    dead.MessageReadHost = u"http://127.0.0.1:%1"_s.arg(test::freePort());
+    AppSettings::set(dead);
+    ASSERT_TRUE(load(kLoadMoreAction, u"110"_s));
+    EXPECT_EQ(answers.last(), u"/loadmore:-100"_s);
+    EXPECT_EQ(shownIds(), before) << "a failed load leaves the list unchanged";
+    EXPECT_TRUE(box->CanLoadMore);
+    EXPECT_FALSE(box->LoadMoreStop);
+    QWidget *last = box->LastItem();
+    const int top = box->viewTop(last);
+    EXPECT_GE(top + last->height(), 0);
+    EXPECT_LE(top, box->viewport()->height());
+    EXPECT_GT(box->verticalScrollBar()->value(), 0);
+}
+
+} // namespace
