@@ -1,0 +1,10 @@
+#include "KwoImageNew.h"
+
+namespace velmor {
+
+TKwoImageNew::TKwoImageNew(QWidget *parent)
+    : TKwoImageButton(parent, /*pollOnlyWithMoveRes=*/true, /*stopOnlyWithDownRes=*/true)
+{
+}
+
+} // namespace velmor

@@ -1,0 +1,98 @@
+#include "uKwoPublicNet.h"
+
+#include "AppSettings.h"
+#include "uKwoPublicFiles.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace velmor {
+namespace {
+
+constexpr int kNetTimeoutMs = 15000;
+constexpr int kHttpFound = 302;
+constexpr int kMaxPlainNameLength = 128;
+constexpr int kMaxSuffixLength = 8;
+
+QByteArray download(const QString &url)
+{
+    const std::unique_ptr<HttpClient> client = NewHttpClient();
+    HttpReply reply = client->get(url);
+    if (reply.answered() && reply.statusCode == kHttpFound) {
+        const AppSettings &settings = AppSettings::get();
+        QString retryUrl = url;
+        if (!settings.ImageHost.isEmpty())
+            retryUrl.replace(settings.ImageHost, settings.ImageHostAddress);
+        reply = NewHttpClient()->get(retryUrl);
+    }
+    return reply.succeeded() ? reply.body : QByteArray();
+}
+
+bool isPlainFileName(const QString &name)
+{
+    static const QRegularExpression plain(u"^[A-Za-z0-9_][A-Za-z0-9_.\\-]*$"_s);
+    return name.size() <= kMaxPlainNameLength && plain.match(name).hasMatch();
+}
+
+} // namespace
+
+std::unique_ptr<HttpClient> NewHttpClient()
+{
+    auto client = std::make_unique<HttpClient>();
+    client->setReadTimeout(kNetTimeoutMs);
+    return client;
+}
+
+TGraphic LoadNetGraphic(const QString &source, bool useLocal)
+{
+    QByteArray data;
+    if (useLocal && QFileInfo(source).isFile()) {
+        QFile file(source);
+        if (file.open(QIODevice::ReadOnly))
+            data = file.readAll();
+    } else {
+        data = download(source);
+    }
+    return LoadGraphicFromData(data);
+}
+
+int LoadNetImage(TImage &image, const QString &source, bool useLocal)
+{
+    const TGraphic graphic = LoadNetGraphic(source, useLocal);
+    if (graphic.isNull())
+        return -1;
+    image.setGraphic(graphic);
+    return 0;
+}
+
+QString PictureCacheFolder()
+{
+    return GetAppPath() + u"cache/"_s;
+}
+
+QString PictureCacheFileName(const QString &url)
+{
+    // A query or fragment may itself hold "/", so its last segment says nothing about
+    // the picture and would be shared by unrelated URLs.
+    const bool hasQuery = url.contains(u'?') || url.contains(u'#');
+    const QString last = GetLastPathPart(url, true);
+    if (!hasQuery && isPlainFileName(last))
+        return last;
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex());
+    const QString suffix = QFileInfo(QUrl(url).path()).suffix();
+    const bool plainSuffix = suffix.size() <= kMaxSuffixLength && isPlainFileName(suffix);
+    return plainSuffix ? hash + u'.' + suffix.toLower() : hash;
+}
+
+QString PictureCachePath(const QString &url)
+{
+    return PictureCacheFolder() + PictureCacheFileName(url);
+}
+
+} // namespace velmor
