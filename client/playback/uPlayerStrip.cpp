@@ -1,0 +1,242 @@
+#include "uPlayerStrip.h"
+
+#include "AppSettings.h"
+#include "ChannelProtocol.h"
+#include "GetItemInfoVo.h"
+#include "KwoTimer.h"
+#include "SendPieceVo.h"
+#include "uKwoNetImage.h"
+#include "uKwoPublicPicture.h"
+#include "uKwoThreadObj.h"
+#include "uMusicPlayFrm.h"
+#include "uVolumeTrackBar.h"
+
+#include <QLabel>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace velmor {
+namespace {
+
+constexpr int kStatusPollMs = 1000;
+constexpr int kItemCheckMs = 30000;
+constexpr qint64 kItemRefreshMinutes = 10;
+const QString kNoteFlag = u"3"_s;
+
+// The status label of each play state; "playing" hides the label and shows the animation.
+QString statusText(int state)
+{
+    switch (state) {
+    case PlayState::kStopped: return u"已经停止"_s;
+    case PlayState::kPaused: return u"已经暂停"_s;
+    case PlayState::kPlaying: return u"正在播放"_s;
+    case PlayState::kBuffering: return u"正在缓冲..."_s;
+    case PlayState::kTransitioning: return u"正在连接..."_s;
+    case PlayState::kReady: return u"准备就绪"_s;
+    default: return u"未知状态"_s;
+    }
+}
+
+void setButtonLook(TKwoNetImage *button, const QString &prefix)
+{
+    button->CommonResName = prefix + u"_1"_s;
+    button->MoveResName = prefix + u"_2"_s;
+    button->DownResName = prefix + u"_3"_s;
+    LoadResImage(*button, button->CommonResName);
+}
+
+TKwoNetImage *newToolButton(QWidget *host, const QString &prefix, const QString &hint)
+{
+    auto *button = new TKwoNetImage(host);
+    button->resize(18, 17);
+    button->TryTimes = 3;
+    button->HightQuality = false;
+    button->setHint(hint);
+    button->setShowHint(true);
+    setButtonLook(button, prefix);
+    return button;
+}
+
+} // namespace
+
+TNowPlaying::TNowPlaying()
+    : CurrentItemInfo(std::make_shared<const TGetItemInfoResponse>())
+{}
+
+TPlayerStrip::TPlayerStrip(QWidget *host, Variant variant, TNowPlaying *shared)
+    : QObject(host)
+    , m_variant(variant)
+    , m_shared(shared)
+{
+    setupUi(host);
+}
+
+TPlayerStrip::~TPlayerStrip() = default;
+
+void TPlayerStrip::setupUi(QWidget *host)
+{
+    imgPlay = newToolButton(host, u"bt_top6"_s, u"暂停"_s);
+    imgPlay->OnClick = [this](TImage *) { imgPlayClick(); };
+    imgNote = newToolButton(host, u"bt_top3"_s, u"小纸条"_s);
+    imgNote->OnClick = [this](TImage *) { imgNoteClick(); };
+
+    advtrckbrVoice = new TVolumeTrackBar(host);
+    advtrckbrVoice->resize(160, 24);
+    connect(advtrckbrVoice, &TVolumeTrackBar::valueChanged, this, &TPlayerStrip::advtrckbrVoiceChange);
+
+    imgmusicT = new TImage(host);
+    imgMusicD = new TImage(host);
+    netImgItemPicLoadComplete();
+    imgMusicD->hide();
+    lblWmp1Status = new QLabel(u"正在连接..."_s, host);
+    lblWmp1Status->setStyleSheet(u"color: white; background: transparent;"_s);
+
+    netImgItemPic = new TKwoNetImage(host);
+    netImgItemPic->resize(78, 78);
+    netImgItemPic->TryTimes = 3;
+    netImgItemPic->setStretch(true);
+    netImgItemPic->LoadComplete = [this](QObject *) { netImgItemPicLoadComplete(); };
+
+    const bool main = m_variant == Variant::Main;
+    lblZhuboName = new QLabel(main ? u"读取中..."_s : u"主持人"_s, host);
+    lblItemName = new QLabel(main ? u"读取中..."_s : u"节目名称"_s, host);
+
+    tmrWmp1Status = new QTimer(this);
+    tmrWmp1Status->setInterval(kStatusPollMs);
+    connect(tmrWmp1Status, &QTimer::timeout, this, &TPlayerStrip::tmrWmp1StatusTimer);
+    tmrCheckNewItem = new QTimer(this);
+    tmrCheckNewItem->setInterval(kItemCheckMs);
+    connect(tmrCheckNewItem, &QTimer::timeout, this, &TPlayerStrip::tmrCheckNewItemTimer);
+    kwotmrGetItemInfo = NewKwoTimer(this);
+}
+
+void TPlayerStrip::Start()
+{
+    SyncVolumeBar();
+    tmrWmp1Status->start();
+    tmrCheckNewItem->start();
+    tmrCheckNewItemTimer();
+}
+
+void TPlayerStrip::SyncVolumeBar()
+{
+    advtrckbrVoice->setValue(frmPlayMusic().wmp1->volume());
+}
+
+void TPlayerStrip::setStreamButtonPlays(bool plays)
+{
+    m_streamButtonPlays = plays;
+    setButtonLook(imgPlay, plays ? u"bt_top7"_s : u"bt_top6"_s);
+    imgPlay->setHint(plays ? u"播放"_s : u"暂停"_s);
+}
+
+// The stream is stopped, never paused: playing again opens a new connection.
+void TPlayerStrip::imgPlayClick()
+{
+    if (m_streamButtonPlays) {
+        setStreamButtonPlays(false);
+        frmPlayMusic().PlayUrl(AppSettings::get().StreamUrl, false);
+    } else {
+        setStreamButtonPlays(true);
+        frmPlayMusic().StopPlayer(false);
+    }
+}
+
+// While a voice piece holds the live stream muted, the stream keeps its volume and gets
+// this one when the piece stops.
+void TPlayerStrip::advtrckbrVoiceChange(int position)
+{
+    TfrmPlayMusic &player = frmPlayMusic();
+    if (!player.wmp1->mute())
+        player.wmp1->setVolume(position);
+    player.wmp2->setVolume(position);
+}
+
+void TPlayerStrip::tmrWmp1StatusTimer()
+{
+    const int state = frmPlayMusic().GetPlayState(false);
+    imgmusicT->show();
+    lblWmp1Status->show();
+    imgMusicD->hide();
+    lblWmp1Status->setText(statusText(state));
+    if (state == PlayState::kStopped) {
+        setStreamButtonPlays(true);
+    } else if (state == PlayState::kPlaying) {
+        lblWmp1Status->hide();
+        imgmusicT->hide();
+        imgMusicD->show();
+        setStreamButtonPlays(false);
+    }
+}
+
+bool TPlayerStrip::ItemRefreshDue(const QDateTime &now, const QDateTime &lastRefresh)
+{
+    if (!lastRefresh.isValid() || now.time().minute() == 0)
+        return true;
+    return qAbs(lastRefresh.secsTo(now)) / 60 >= kItemRefreshMinutes;
+}
+
+void TPlayerStrip::tmrCheckNewItemTimer()
+{
+    const QDateTime now = Now();
+    if (!ItemRefreshDue(now, m_lastItemRefresh))
+        return;
+    m_lastItemRefresh = now;
+    startItemRefresh();
+}
+
+void TPlayerStrip::startItemRefresh()
+{
+    auto *request = new TGetItemInfoRequest;
+    request->ResultTimer = kwotmrGetItemInfo->Ref();
+    // The worker touches only the records and the timer reference; the hand-back runs on the
+    // UI thread and never after the strip (which owns the timer) is gone.
+    StartWorker(request, new TGetItemInfoResponse, [this](TWorkerObj *, TBaseRequest *req, TBaseResponse *resp) {
+        auto *infoRequest = static_cast<TGetItemInfoRequest *>(req);
+        QString text;
+        GetItemInfo(*infoRequest, static_cast<TGetItemInfoResponse &>(*resp), text);
+        CompleteResponse(*infoRequest, *resp, text);
+        infoRequest->ResultTimer.Start(req, resp, 1, [this](TKwoTimer *, TBaseRequest *doneReq, TBaseResponse *doneResp) {
+            delete doneReq;
+            kwotmrGetItemInfoTimer(std::unique_ptr<TGetItemInfoResponse>(static_cast<TGetItemInfoResponse *>(doneResp)));
+        });
+    });
+}
+
+void TPlayerStrip::kwotmrGetItemInfoTimer(std::unique_ptr<TGetItemInfoResponse> response)
+{
+    if (response->status == kStatusNoAnswer) {
+        if (m_variant == Variant::Main)
+            m_lastItemRefresh = QDateTime();
+        return;
+    }
+    if (response->status == kStatusFailure)
+        return;
+    const TGetItemInfo &item = response->data;
+    lblZhuboName->setText(item.ei_nickname);
+    lblItemName->setText(item.ii_name);
+    const QString picture = item.ii_image;
+    m_shared->CurrentItemInfo = std::move(response);
+    netImgItemPic->LoadUrl(picture);
+}
+
+void TPlayerStrip::netImgItemPicLoadComplete()
+{
+    LoadResImage(*imgmusicT, u"dh00"_s);
+    LoadResImage(*imgMusicD, u"dh"_s);
+}
+
+void TPlayerStrip::imgNoteClick()
+{
+    const std::shared_ptr<const TGetItemInfoResponse> current = m_shared->CurrentItemInfo;
+    if (current->data.if_id.isEmpty())
+        return;
+    auto request = std::make_shared<TSendPieceRequest>();
+    request->if_id = current->data.if_id;
+    request->ui_id = m_shared->UserID;
+    request->flag = kNoteFlag;
+    Q_EMIT NoteRequested(request);
+}
+
+} // namespace velmor
