@@ -2,6 +2,7 @@
 // whole gallery into a picture once the animations have started, and ends.
 
 #include "Gallery.h"
+#include "VelmorFonts.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
                                   QStringLiteral("1"));
     parser.addOptions({shot, crop, zoom});
     parser.process(app);
+    velmor::RegisterVelmorFonts();
 
     velmor::gallery::GalleryWindow window;
     window.show();
