@@ -9,6 +9,7 @@
 #include "uKwoPublicPicture.h"
 #include "uKwoThreadObj.h"
 #include "uMusicPlayFrm.h"
+#include "uPublicData.h"
 #include "uVolumeTrackBar.h"
 
 #include <QLabel>
@@ -60,14 +61,9 @@ TKwoNetImage *newToolButton(QWidget *host, const QString &prefix, const QString 
 
 } // namespace
 
-TNowPlaying::TNowPlaying()
-    : CurrentItemInfo(std::make_shared<const TGetItemInfoResponse>())
-{}
-
-TPlayerStrip::TPlayerStrip(QWidget *host, Variant variant, TNowPlaying *shared)
+TPlayerStrip::TPlayerStrip(QWidget *host, Variant variant)
     : QObject(host)
     , m_variant(variant)
-    , m_shared(shared)
 {
     setupUi(host);
 }
@@ -217,7 +213,8 @@ void TPlayerStrip::kwotmrGetItemInfoTimer(std::unique_ptr<TGetItemInfoResponse> 
     lblZhuboName->setText(item.ei_nickname);
     lblItemName->setText(item.ii_name);
     const QString picture = item.ii_image;
-    m_shared->CurrentItemInfo = std::move(response);
+    // Replaced as a whole: the note buttons of both windows read it at click time.
+    DataModule1().CurrentItemInfo = std::move(response);
     netImgItemPic->LoadUrl(picture);
 }
 
@@ -229,12 +226,12 @@ void TPlayerStrip::netImgItemPicLoadComplete()
 
 void TPlayerStrip::imgNoteClick()
 {
-    const std::shared_ptr<const TGetItemInfoResponse> current = m_shared->CurrentItemInfo;
-    if (current->data.if_id.isEmpty())
+    const TDataModule1 &module = DataModule1();
+    if (module.CurrentItemInfo->data.if_id.isEmpty())
         return;
     auto request = std::make_shared<TSendPieceRequest>();
-    request->if_id = current->data.if_id;
-    request->ui_id = m_shared->UserID;
+    request->if_id = module.CurrentItemInfo->data.if_id;
+    request->ui_id = module.LoginResponse->data.ui_id;
     request->flag = kNoteFlag;
     Q_EMIT NoteRequested(request);
 }

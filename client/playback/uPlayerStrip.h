@@ -1,7 +1,8 @@
 #pragma once
 // The player strip that the main and the mini window both carry: stream button, volume bar,
 // player status with its two pictures, and the now-playing panel with the note button. The
-// strip creates the designed controls on its host window, which places them.
+// strip creates the designed controls on its host window, which places them. The programme
+// on air and the logged-in user are the data module's (DataModule1()), which must exist.
 
 #include <QDateTime>
 #include <QObject>
@@ -23,16 +24,6 @@ class TVolumeTrackBar;
 class TGetItemInfoResponse;
 class TSendPieceRequest;
 
-// What the main and mini strips share about the programme on air; the creator of both
-// windows owns it. A successful refresh replaces CurrentItemInfo as a whole, so a holder of
-// the old record keeps a consistent one.
-struct TNowPlaying
-{
-    TNowPlaying();
-    std::shared_ptr<const TGetItemInfoResponse> CurrentItemInfo;
-    QString UserID; // the logged-in user
-};
-
 class TPlayerStrip : public QObject
 {
     Q_OBJECT
@@ -41,7 +32,7 @@ public:
     // the full ten minutes.
     enum class Variant { Main, Mini };
 
-    TPlayerStrip(QWidget *host, Variant variant, TNowPlaying *shared);
+    TPlayerStrip(QWidget *host, Variant variant);
     ~TPlayerStrip() override;
 
     // At window creation: volume bar from the live player, status poll on, one item check.
@@ -88,7 +79,6 @@ private:
     void kwotmrGetItemInfoTimer(std::unique_ptr<TGetItemInfoResponse> response);
 
     Variant m_variant;
-    TNowPlaying *m_shared;
     bool m_streamButtonPlays = false;
     QDateTime m_lastItemRefresh;
 };

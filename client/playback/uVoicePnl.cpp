@@ -87,6 +87,12 @@ void TVoicePnl::setupUi()
     connect(tmrPoll, &QTimer::timeout, this, &TVoicePnl::tmrPollTimer);
 }
 
+void TVoicePnl::setLabelText(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->adjustSize();
+}
+
 void TVoicePnl::showButtonLook(const QString &prefix)
 {
     imgPlay->setHint(prefix);

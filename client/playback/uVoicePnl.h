@@ -22,9 +22,9 @@ public:
     explicit TVoicePnl(QWidget *parent = nullptr);
 
     QString PosText() const { return lblPos->text(); }
-    void setPosText(const QString &text) { lblPos->setText(text); }
+    void setPosText(const QString &text) { setLabelText(lblPos, text); }
     QString DurationText() const { return lblDuration->text(); }
-    void setDurationText(const QString &text) { lblDuration->setText(text); }
+    void setDurationText(const QString &text) { setLabelText(lblDuration, text); }
     QString VoiceUrl() const { return m_voiceUrl; }
     void setVoiceUrl(const QString &url) { m_voiceUrl = url; }
     QString VoiceID() const { return m_voiceID; }
@@ -48,6 +48,8 @@ public:
 
 private:
     void setupUi();
+    // Pieces of an hour or more show "hh:mm:ss": the label grows with its text.
+    static void setLabelText(QLabel *label, const QString &text);
     void showButtonLook(const QString &prefix);
     void showState(int state);
 

@@ -12,6 +12,7 @@
 #include "uKwoThreadObj.h"
 #include "uMusicPlayFrm.h"
 #include "uPlayerStrip.h"
+#include "uPublicData.h"
 #include "uVolumeTrackBar.h"
 
 #include <QBuffer>
@@ -163,7 +164,7 @@ protected:
 
     TPlayerStrip &newStrip(TPlayerStrip::Variant variant = TPlayerStrip::Variant::Main)
     {
-        strip = std::make_unique<TPlayerStrip>(&host, variant, &nowPlaying);
+        strip = std::make_unique<TPlayerStrip>(&host, variant);
         strip->Now = [this] { return clock; };
         return *strip;
     }
@@ -207,8 +208,8 @@ protected:
     static inline StreamServer *stream = nullptr;
     static inline LoopbackHttpServer *service = nullptr;
     static inline QTemporaryDir *media = nullptr;
+    TDataModule1 module;
     QWidget host;
-    TNowPlaying nowPlaying;
     std::unique_ptr<TPlayerStrip> strip;
     QDateTime clock = at("10:07:00");
 };
@@ -321,13 +322,13 @@ TEST_F(PlayerStripTest, successfulRefreshReplacesTheCurrentItemAsAWhole)
     png.contentType = QByteArrayLiteral("image/png");
     service->setReply(picture.toUtf8(), png);
     answerItem(QStringLiteral("88"), service->baseUrl() + picture);
-    const std::shared_ptr<const TGetItemInfoResponse> before = nowPlaying.CurrentItemInfo;
+    const TGetItemInfoResponse *before = module.CurrentItemInfo.get();
     newStrip().tmrCheckNewItemTimer();
     ASSERT_TRUE(waitForHandBack());
     EXPECT_EQ(strip->lblZhuboName->text(), QStringLiteral("主持人甲"));
     EXPECT_EQ(strip->lblItemName->text(), QStringLiteral("晚间节目"));
-    EXPECT_EQ(nowPlaying.CurrentItemInfo->data.if_id, QStringLiteral("88"));
-    EXPECT_TRUE(before->data.if_id.isEmpty()) << "a holder of the old record keeps it unchanged";
+    EXPECT_NE(module.CurrentItemInfo.get(), before) << "replaced as a whole";
+    EXPECT_EQ(module.CurrentItemInfo->data.if_id, QStringLiteral("88"));
     EXPECT_TRUE(waitUntil([&] { return strip->netImgItemPic->LoadStatus() == lsLoadSucc; }));
     EXPECT_TRUE(strip->imgmusicT->hasPicture());
     EXPECT_TRUE(strip->imgMusicD->hasPicture());
@@ -337,11 +338,11 @@ TEST_F(PlayerStripTest, failedRefreshKeepsTheDisplay)
 {
     newStrip();
     strip->lblZhuboName->setText(QStringLiteral("旧主持人"));
-    const auto before = nowPlaying.CurrentItemInfo;
+    const TGetItemInfoResponse *before = module.CurrentItemInfo.get();
     strip->tmrCheckNewItemTimer();
     ASSERT_TRUE(waitForHandBack());
     EXPECT_EQ(strip->lblZhuboName->text(), QStringLiteral("旧主持人"));
-    EXPECT_EQ(nowPlaying.CurrentItemInfo, before);
+    EXPECT_EQ(module.CurrentItemInfo.get(), before);
     EXPECT_EQ(strip->LastItemRefresh(), clock);
 }
 
@@ -382,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, TimedOutRefresh,
 
 TEST_F(PlayerStripTest, noteButtonAsksForANoteOnTheCurrentItem)
 {
-    nowPlaying.UserID = QStringLiteral("u42");
+    module.LoginResponse->data.ui_id = QStringLiteral("u42");
     newStrip();
     std::shared_ptr<TSendPieceRequest> asked;
     QObject::connect(strip.get(), &TPlayerStrip::NoteRequested, [&](std::shared_ptr<TSendPieceRequest> r) { asked = r; });
