@@ -14,7 +14,6 @@ using namespace Qt::StringLiterals;
 namespace velmor {
 namespace {
 
-constexpr int kNetTimeoutMs = 15000;
 constexpr int kHttpFound = 302;
 constexpr int kMaxPlainNameLength = 128;
 constexpr int kMaxSuffixLength = 8;
@@ -43,9 +42,8 @@ bool isPlainFileName(const QString &name)
 
 std::unique_ptr<HttpClient> NewHttpClient()
 {
-    auto client = std::make_unique<HttpClient>();
-    client->setReadTimeout(kNetTimeoutMs);
-    return client;
+    // New clients wait 15000 ms (HttpClient::defaultReadTimeout) unless a test shortened it.
+    return std::make_unique<HttpClient>();
 }
 
 TGraphic LoadNetGraphic(const QString &source, bool useLocal)

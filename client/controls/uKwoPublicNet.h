@@ -10,7 +10,8 @@ namespace velmor {
 
 class TImage;
 
-// An HTTP client with the 15000 ms read timeout of picture and service downloads.
+// An HTTP client with the 15000 ms timeout of picture and service downloads (the
+// transport's default read timeout).
 std::unique_ptr<HttpClient> NewHttpClient();
 
 // The picture at a URL, or in a file when useLocal is set and source names an existing

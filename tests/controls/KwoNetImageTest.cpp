@@ -164,6 +164,11 @@ struct FailureCase
     QByteArray body;
 };
 
+void PrintTo(const FailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class NetImageFailureTest : public NetImageTest, public ::testing::WithParamInterface<FailureCase>
 {
 };
@@ -241,6 +246,11 @@ struct CacheNameCase
     QString expectedName;   // the designed name, or empty when a hash is expected
     QString expectedSuffix; // for hashed names
 };
+
+void PrintTo(const CacheNameCase &c, std::ostream *os)
+{
+    *os << c.url.toStdString();
+}
 
 class CacheNameTest : public ::testing::TestWithParam<CacheNameCase>
 {
