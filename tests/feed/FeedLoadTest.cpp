@@ -25,6 +25,16 @@ const QString kPoster = u"4"_s;
 // The seeded user 老王 has collected nothing.
 const QString kNoCollections = u"6"_s;
 
+// The build folder: as ctest names it, or else the one this program was built in
+// (tests/feed/ below it).
+QString buildDir()
+{
+    const QString named = test::binaryDir();
+    return named.isEmpty() ? QCoreApplication::applicationDirPath() + u"/../.."_s : named;
+}
+
+QString stackDir() { return buildDir() + u"/stack"_s; }
+
 int countMessagesOf(const QString &userId)
 {
     TLoadNewRequest request;
@@ -41,8 +51,8 @@ int countMessagesOf(const QString &userId)
 bool postAs(const QString &userId, const QString &text)
 {
     QProcess tool;
-    tool.start(test::binaryDir() + u"/devservice/velmor-devservice"_s,
-               {u"--data"_s, test::stackDir() + u"/devservice"_s, u"post-as"_s, userId, text});
+    tool.start(buildDir() + u"/devservice/velmor-devservice"_s,
+               {u"--data"_s, stackDir() + u"/devservice"_s, u"post-as"_s, userId, text});
     return tool.waitForFinished(30'000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
@@ -52,7 +62,7 @@ protected:
     void SetUp() override
     {
         test::songFont();
-        AppSettings::set(AppSettings::readFile(test::stackDir() + u"/velmorfm.ini"_s));
+        AppSettings::set(AppSettings::readFile(stackDir() + u"/velmorfm.ini"_s));
         window.resize(330, 400);
         box = new TKwoScrollBoxNew(&window);
         box->setGeometry(0, 30, 330, 300);
