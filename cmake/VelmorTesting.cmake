@@ -21,7 +21,10 @@ function(velmor_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELMOR_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  # The trees are compiled in: a list-valued ENVIRONMENT would not survive test discovery.
+  target_compile_definitions(${name} PRIVATE
+    VELMOR_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VELMOR_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   if(T_E2E OR T_STACK)
     list(APPEND props LABELS e2e)
   endif()

@@ -2,6 +2,8 @@
 #include "uPublicData.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>

@@ -9,9 +9,14 @@
 
 namespace velmor::test {
 
-// Folder of the source tree and of the build tree, as ctest passes them.
-inline QString sourceDir() { return qEnvironmentVariable("VELMOR_SOURCE_DIR"); }
-inline QString binaryDir() { return qEnvironmentVariable("VELMOR_BINARY_DIR"); }
+// Folder of the source tree and of the build tree this test program was built for; the
+// environment variables VELMOR_SOURCE_DIR and VELMOR_BINARY_DIR override them.
+#ifndef VELMOR_TEST_SOURCE_DIR
+#define VELMOR_TEST_SOURCE_DIR ""
+#define VELMOR_TEST_BINARY_DIR ""
+#endif
+inline QString sourceDir() { return qEnvironmentVariable("VELMOR_SOURCE_DIR", QStringLiteral(VELMOR_TEST_SOURCE_DIR)); }
+inline QString binaryDir() { return qEnvironmentVariable("VELMOR_BINARY_DIR", QStringLiteral(VELMOR_TEST_BINARY_DIR)); }
 
 // The stack folder of the velmor_stack fixture; its velmorfm.ini names every port.
 inline QString stackDir() { return binaryDir() + QStringLiteral("/stack"); }
