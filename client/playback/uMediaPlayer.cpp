@@ -15,14 +15,24 @@ const libvlc_event_type_t kWatchedEvents[] = {
     libvlc_MediaPlayerEncounteredError,
 };
 
-// A URL, or a local file path (the notice sounds).
+// Voice URLs come from other users' messages: libVLC would also open capture devices or
+// the screen for schemes such as "alsa://", "v4l2://" or "screen://", so only the network
+// streams and files that the client plays are accepted.
+const QStringList kPlayableSchemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mms"),
+                                      QStringLiteral("mmsh"), QStringLiteral("file")};
+
+// A URL, or a local file path (the notice sounds); nothing for any other kind of address.
 libvlc_media_t *newMedia(libvlc_instance_t *instance, const QString &url)
 {
     if (url.isEmpty())
         return nullptr;
-    if (QUrl(url).scheme().size() > 1)
-        return libvlc_media_new_location(instance, url.toUtf8().constData());
-    return libvlc_media_new_path(instance, QFile::encodeName(url).constData());
+    const QString scheme = QUrl(url).scheme().toLower();
+    // A one-letter scheme is a drive letter, i.e. a path.
+    if (scheme.size() <= 1)
+        return libvlc_media_new_path(instance, QFile::encodeName(url).constData());
+    if (!kPlayableSchemes.contains(scheme))
+        return nullptr;
+    return libvlc_media_new_location(instance, url.toUtf8().constData());
 }
 
 } // namespace
@@ -58,6 +68,7 @@ void MediaPlayer::setURL(const QString &url)
         return;
     libvlc_media_t *media = newMedia(m_instance, url);
     libvlc_media_player_set_media(m_player, media);
+    m_hasMedia = media != nullptr;
     if (media)
         libvlc_media_release(media);
     ++m_generation;
@@ -70,6 +81,10 @@ void MediaPlayer::play()
 {
     if (!m_player || m_url.isEmpty())
         return;
+    if (!m_hasMedia) {
+        setPlayState(PlayState::kStopped);
+        return;
+    }
     if (m_playState == PlayState::kPlaying || m_playState == PlayState::kBuffering
         || m_playState == PlayState::kTransitioning)
         return;

@@ -35,7 +35,9 @@ public:
     ~MediaPlayer() override;
 
     QString URL() const { return m_url; }
-    // Replaces the current media (stopping it); starts it only when autoStart is on.
+    // Replaces the current media (stopping it); starts it only when autoStart is on. Only
+    // http, https, mms, mmsh and file URLs and plain paths are played: any other address
+    // loads nothing, and play() then ends in the stopped state.
     void setURL(const QString &url);
 
     void play();
@@ -65,6 +67,7 @@ private:
     libvlc_instance_t *m_instance;
     libvlc_media_player_t *m_player;
     QString m_url;
+    bool m_hasMedia = false;
     int m_playState = PlayState::kUndefined;
     int m_volume = 50;
     bool m_mute = false;

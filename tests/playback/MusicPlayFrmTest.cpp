@@ -166,6 +166,20 @@ TEST_F(MusicPlayFrmTest, unreachableUrlEndsStoppedWithoutBlocking)
     EXPECT_FALSE(liveStates.contains(PlayState::kPlaying));
 }
 
+TEST_F(MusicPlayFrmTest, voiceUrlsOfDevicesAndOtherSchemesAreNotOpened)
+{
+    QList<int> voiceStates;
+    QObject::connect(player->wmp2, &MediaPlayer::PlayStateChange, [&](int s) { voiceStates.append(s); });
+    for (const char *url : {"v4l2:///dev/video0", "alsa://hw:0", "screen://", "dshow://", "ftp://127.0.0.1/a.mp3"}) {
+        voiceStates.clear();
+        player->PlayUrl(QString::fromLatin1(url), true);
+        EXPECT_EQ(player->GetPlayState(true), PlayState::kStopped) << url;
+        EXPECT_FALSE(voiceStates.contains(PlayState::kTransitioning)) << url;
+    }
+    player->PlayUrl(server.url(QStringLiteral("/voice.mp3")), true);
+    EXPECT_TRUE(waitUntil([&] { return player->GetPlayState(true) == PlayState::kPlaying; }));
+}
+
 TEST_F(MusicPlayFrmTest, silentServerStaysConnectingAndStopsAtOnce)
 {
     QTcpServer silent; // accepts in the kernel, never answers
