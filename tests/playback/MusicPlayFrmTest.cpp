@@ -229,21 +229,17 @@ TEST_F(MusicPlayFrmTest, noticeMuteLeavesTheLiveStreamAlone)
     EXPECT_FALSE(player->wmp3->mute());
 }
 
+// ctest runs the cases of one program side by side: only this case removes or changes the
+// sound file, and whatever it leaves there is the chime or another playable MP3.
 class PlaySoundTest : public MusicPlayFrmTest
 {
 protected:
-    void SetUp() override
-    {
-        MusicPlayFrmTest::SetUp();
-        QFile::remove(soundFile);
-    }
-    void TearDown() override { QFile::remove(soundFile); }
-
     const QString soundFile = GetAppPath() + QStringLiteral("res/msghint.mp3");
 };
 
 TEST_F(PlaySoundTest, extractsTheChimeOnceAndPlaysIt)
 {
+    QFile::remove(soundFile);
     QByteArray resource;
     ASSERT_TRUE(LoadResStream(QStringLiteral("MSGHINT"), resource));
     player->PlaySound(QStringLiteral("msghint"));
@@ -260,6 +256,7 @@ TEST_F(PlaySoundTest, extractsTheChimeOnceAndPlaysIt)
     player->PlaySound(QStringLiteral("msghint"));
     EXPECT_EQ(readAll(soundFile), other);
     EXPECT_TRUE(waitUntil([&] { return player->wmp3->playState() == PlayState::kPlaying; }));
+    QFile::remove(soundFile);
 }
 
 TEST_F(PlaySoundTest, missingResourcePlaysNothing)
