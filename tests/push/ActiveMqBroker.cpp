@@ -12,12 +12,7 @@ namespace {
 
 constexpr int kScriptTimeoutMs = 120000;
 
-// The source tree as ctest passes it, else as this program was built from.
-QString scriptPath()
-{
-    const QString root = sourceDir().isEmpty() ? QStringLiteral(VELMOR_TEST_SOURCE_DIR) : sourceDir();
-    return root + QStringLiteral("/scripts/lib/activemq.sh");
-}
+QString scriptPath() { return sourceDir() + QStringLiteral("/scripts/lib/activemq.sh"); }
 
 QString logTail(const QString &path)
 {
