@@ -38,6 +38,7 @@ struct KwoTimerState
     TBaseRequest *request = nullptr;
     TBaseResponse *response = nullptr;
     TKwoTimerRequestProc requestProc;
+    int interval = 1;
 
     // Under the lock: frees what an armed but undelivered timer carries, except the
     // records that the new arming carries again.
@@ -52,13 +53,13 @@ struct KwoTimerState
         pending = false;
     }
 
-    // Under the lock.
-    void arm(int interval)
+    // Under the lock. The timer starts on its own (UI) thread; posting by slot name keeps
+    // every object that crosses threads inside Qt.
+    void arm(int newInterval)
     {
         pending = true;
-        TKwoTimer *target = timer;
-        QMetaObject::invokeMethod(
-            target, [target, interval] { target->start(interval); }, Qt::QueuedConnection);
+        interval = newInterval;
+        QMetaObject::invokeMethod(timer, "startArmed", Qt::QueuedConnection);
     }
 };
 
@@ -133,6 +134,18 @@ void TKwoTimer::Start(TBaseRequest *Request, TBaseResponse *Response, int Interv
                       TKwoTimerRequestProc Proc)
 {
     Ref().Start(Request, Response, Interval, std::move(Proc));
+}
+
+void TKwoTimer::startArmed()
+{
+    int interval = 0;
+    {
+        std::lock_guard guard(m_state->lock);
+        if (!m_state->pending)
+            return;
+        interval = m_state->interval;
+    }
+    start(interval);
 }
 
 void TKwoTimer::fire()

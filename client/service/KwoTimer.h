@@ -69,6 +69,9 @@ public:
     int Tag() const { return m_tag.load(); }
     void setTag(int value) { m_tag.store(value); }
 
+private Q_SLOTS:
+    void startArmed();
+
 private:
     void fire();
 

@@ -1,23 +1,22 @@
 #include "uKwoThreadObj.h"
 
-#include <QCoreApplication>
-
 #include <atomic>
+#include <thread>
 
 namespace velmor {
 namespace {
 
 std::atomic<int> g_running{0};
 
-// Starts a worker that frees itself once its procedure has returned. The thread object
-// moves to the UI thread so that its deferred deletion runs whichever thread started it.
+// Starts the worker's thread; the thread frees the worker when its procedure returned.
 TWorkerObj *launch(TWorkerObj *worker)
 {
-    if (QCoreApplication *app = QCoreApplication::instance())
-        worker->moveToThread(app->thread());
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     ++g_running;
-    worker->start();
+    std::thread([worker] {
+        worker->run();
+        delete worker;
+        --g_running;
+    }).detach();
     return worker;
 }
 
@@ -35,7 +34,6 @@ void TWorkerObj::run()
     } catch (...) {
         // Swallowed: a worker never takes the program down; nothing is handed back.
     }
-    --g_running;
 }
 
 TWorkerObj *StartWorker(TBaseRequest *Request, TBaseResponse *Response, TWorkerRequestProc Proc)

@@ -4,7 +4,6 @@
 #include "KwoTimer.h"
 
 #include <QString>
-#include <QThread>
 
 #include <functional>
 
@@ -16,11 +15,11 @@ using TWorkerTextProc = std::function<void(const QString &Text)>;
 using TWorkerRequestProc =
     std::function<void(TWorkerObj *Worker, TBaseRequest *Request, TBaseResponse *Response)>;
 
-// Runs one procedure on its own thread and frees itself when it has returned. An exception
-// that escapes the procedure ends the worker quietly; nothing is handed back then.
-class TWorkerObj : public QThread
+// Runs one procedure on a thread of its own and frees itself, on that thread, when it has
+// returned: no event loop is needed to clean up after it, whichever thread started it. An
+// exception that escapes the procedure ends the worker quietly; nothing is handed back then.
+class TWorkerObj
 {
-    Q_OBJECT
 public:
     QString TextArg;
     TRecord *ObjArg = nullptr;          // not owned
@@ -30,11 +29,12 @@ public:
     TWorkerTextProc TextProc;
     TWorkerRequestProc RequestProc;
 
-protected:
-    void run() override;
+    // The thread's body: runs the assigned procedure, if any.
+    void run();
 };
 
-// Each creates a worker that starts at once; the caller neither keeps nor frees it.
+// Each creates a worker that starts at once; the caller neither keeps nor frees it (it may
+// be gone by the time the call returns).
 TWorkerObj *StartWorker(TBaseRequest *Request, TBaseResponse *Response, TWorkerRequestProc Proc);
 TWorkerObj *StartWorker(TRecord *Obj, TWorkerProc Proc);
 TWorkerObj *StartWorker(const QString &Text, TWorkerTextProc Proc);

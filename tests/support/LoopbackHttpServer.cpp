@@ -89,6 +89,19 @@ bool readChunked(int fd, QByteArray &buffer, qsizetype from, QByteArray &body)
     }
 }
 
+QByteArray render(const CannedReply &reply)
+{
+    QByteArray out;
+    out.append("HTTP/1.1 ").append(QByteArray::number(reply.status)).append(' ').append(reasonPhrase(reply.status));
+    out.append("\r\nContent-Type: ").append(reply.contentType.constData(), reply.contentType.size());
+    out.append("\r\nContent-Length: ").append(QByteArray::number(reply.body.size())).append("\r\n");
+    for (const auto &[name, value] : reply.headers)
+        out.append(name.constData(), name.size()).append(": ").append(value.constData(), value.size()).append("\r\n");
+    out.append("Connection: close\r\n\r\n");
+    out.append(reply.body.constData(), reply.body.size());
+    return out;
+}
+
 } // namespace
 
 QByteArray RecordedRequest::header(const QByteArray &name) const
@@ -214,7 +227,7 @@ void LoopbackHttpServer::clearRequests()
     m_requests.clear();
 }
 
-CannedReply LoopbackHttpServer::replyFor(const QByteArray &path) const
+const CannedReply &LoopbackHttpServer::replyFor(const QByteArray &path) const
 {
     const auto it = m_replies.find(path);
     return it == m_replies.end() ? m_default : it->second;
@@ -270,12 +283,16 @@ void LoopbackHttpServer::serve(int fd)
         return;
     }
 
-    CannedReply reply;
+    // The answer is rendered into bytes of its own under the lock, so that no data stays
+    // shared between this thread and the test's.
+    QByteArray out;
     {
         std::unique_lock guard(m_lock);
-        m_requests.append(request);
-        reply = replyFor(request.path());
+        const QByteArray path = request.path();
+        m_requests.append(std::move(request));
         m_changed.notify_all();
+        const CannedReply &reply = replyFor(path);
+        out = render(reply);
         if (reply.hold) {
             const quint64 generation = m_releaseGeneration;
             ++m_held;
@@ -283,14 +300,6 @@ void LoopbackHttpServer::serve(int fd)
             --m_held;
         }
     }
-
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
-    out += "Content-Type: " + reply.contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-    for (const auto &[name, value] : reply.headers)
-        out += name + ": " + value + "\r\n";
-    out += "Connection: close\r\n\r\n";
-    out += reply.body;
     sendAll(fd, out);
     ::shutdown(fd, SHUT_WR);
     ::close(fd);

@@ -72,7 +72,7 @@ public:
 private:
     void acceptLoop();
     void serve(int fd);
-    CannedReply replyFor(const QByteArray &path) const;
+    const CannedReply &replyFor(const QByteArray &path) const;
 
     int m_listenFd = -1;
     quint16 m_port = 0;
