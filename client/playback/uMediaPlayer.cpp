@@ -88,7 +88,10 @@ void MediaPlayer::play()
     if (m_playState == PlayState::kPlaying || m_playState == PlayState::kBuffering
         || m_playState == PlayState::kTransitioning)
         return;
-    // After a stop libVLC opens the media anew: a stream gets a new connection.
+    // libVLC ignores a start while an ended input is still there: it goes first, and the
+    // media is opened anew (a stream gets a new connection).
+    if (m_playState == PlayState::kStopped)
+        libvlc_media_player_stop(m_player);
     applyAudio();
     ++m_generation;
     setPlayState(PlayState::kTransitioning);

@@ -210,6 +210,14 @@ TEST_F(MusicPlayFrmTest, liveStreamDucksUnderVoicePieceAndComesBackAtItsVolume)
     EXPECT_EQ(player->GetPlayState(false), PlayState::kPlaying);
 }
 
+TEST_F(MusicPlayFrmTest, pieceThatEndedPlaysAgain)
+{
+    player->PlayUrl(server.url(QStringLiteral("/voice.mp3")), true);
+    ASSERT_TRUE(waitUntil([&] { return player->GetPlayState(true) == PlayState::kStopped; }, 8000));
+    player->wmp2->play();
+    EXPECT_TRUE(waitUntil([&] { return player->GetPlayState(true) == PlayState::kPlaying; }));
+}
+
 TEST_F(MusicPlayFrmTest, startingTheLiveStreamStopsTheVoicePiece)
 {
     player->PlayUrl(server.url(QStringLiteral("/voice.mp3")), true);
