@@ -28,7 +28,11 @@ libvlc_instance_t *createVlc()
     std::vector<const char *> argv;
     for (const QByteArray &arg : args)
         argv.push_back(arg.constData());
-    return libvlc_new(static_cast<int>(argv.size()), argv.data());
+    libvlc_instance_t *vlc = libvlc_new(static_cast<int>(argv.size()), argv.data());
+    // How the stream server and the sound server see us.
+    if (vlc)
+        libvlc_set_user_agent(vlc, "Velmor FM", "VelmorFm");
+    return vlc;
 }
 
 } // namespace
