@@ -1,0 +1,90 @@
+// The push session's parts that need no broker: the connection string from the settings,
+// the receiver queue, and starting with a bad connection string.
+
+#include "AppSettings.h"
+#include "uIMProc.h"
+
+#include <QMutexLocker>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct BrokerCase
+{
+    const char *name;
+    QString brokerAddress;
+    QString host;
+    quint16 port;
+};
+
+void PrintTo(const BrokerCase &c, std::ostream *os) { *os << c.name; }
+
+class BrokerConnectionStringTest : public ::testing::TestWithParam<BrokerCase>
+{
+};
+
+TEST_P(BrokerConnectionStringTest, LogsInAsUserWithTheBrokerPasswordOfTheSettings)
+{
+    velmor::AppSettings settings = velmor::AppSettings::defaults();
+    settings.BrokerAddress = GetParam().brokerAddress;
+    settings.BrokerPassword = u"pq_*^~:x"_s;
+    velmor::AppSettings::set(settings);
+
+    QString error;
+    const auto addresses = velmor::parseStompAddressList(BrokerConnectionString(), &error);
+    ASSERT_TRUE(addresses.has_value()) << error.toStdString();
+    ASSERT_EQ(addresses->size(), 1);
+    EXPECT_EQ(addresses->at(0).host, GetParam().host);
+    EXPECT_EQ(addresses->at(0).port, GetParam().port);
+    EXPECT_EQ(addresses->at(0).login, u"user"_s);
+    EXPECT_EQ(addresses->at(0).passcode, u"pq_*^~:x"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, BrokerConnectionStringTest,
+                         ::testing::Values(BrokerCase{"host_and_port", u"10.1.2.3:61614"_s, u"10.1.2.3"_s, 61614},
+                                           BrokerCase{"host_only", u"push.example"_s, u"push.example"_s, 61613}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TIMDataQueue, HandsOutRecordsInOrderOnceAndLetsTheLockHolderQueueAgain)
+{
+    TIMDataQueue queue;
+    queue.QueueIMData({u"user_count"_s, u"1"_s, u"0"_s});
+    {
+        const QMutexLocker locker(&queue.lock());  // a drain in progress
+        queue.QueueIMData({u"chat_room"_s, u"{}"_s, {}});
+        EXPECT_EQ(queue.count(), 2);
+    }
+    const QList<TIMData> items = queue.takeAll();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].MsgType, u"user_count"_s);
+    EXPECT_EQ(items[0].CountType, u"0"_s);
+    EXPECT_EQ(items[1].MsgType, u"chat_room"_s);
+    EXPECT_TRUE(queue.takeAll().isEmpty());
+}
+
+TEST(TDMIMProc, StartRefusesAnEmptyOrMalformedConnectionString)
+{
+    TDMIMProc session;
+    EXPECT_FALSE(session.Start({}, u"42"_s));
+    EXPECT_FALSE(session.StompClient1->errorString().isEmpty());
+    EXPECT_FALSE(session.StompClient1->isActive());
+    EXPECT_FALSE(session.Start(u"127.0.0.1:port:user:pw"_s, u"42"_s));
+    EXPECT_FALSE(session.StompClient1->isActive());
+}
+
+TEST(TDMIMProc, StartPushKeepsOneSessionForTheRun)
+{
+    EXPECT_EQ(DMIMProc(), nullptr);
+    ASSERT_TRUE(StartPush(u"127.0.0.1:1:user:pw"_s, u"7"_s));
+    TDMIMProc *first = DMIMProc();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(StartPush(u"127.0.0.1:2:user:pw"_s, u"8"_s));
+    EXPECT_EQ(DMIMProc(), first);
+    EXPECT_EQ(first->UserId(), u"8"_s);
+    EXPECT_EQ(first->ConnectionString(), u"127.0.0.1:2:user:pw"_s);
+    EXPECT_TRUE(first->StompClient1->isActive());
+}
+
+} // namespace
