@@ -1,6 +1,7 @@
 #include "KwoTimer.h"
 
 #include "MyBaseVo.h"
+#include "uReleaseManager.h"
 
 #include <algorithm>
 #include <mutex>
@@ -181,6 +182,13 @@ void TKwoTimer::fire()
 TKwoTimer *NewKwoTimer(QObject *Owner)
 {
     return new TKwoTimer(Owner);
+}
+
+TKwoTimer *NewReleasedKwoTimer(QObject *Owner)
+{
+    TKwoTimer *timer = NewKwoTimer(Owner);
+    ReleaseManager().Release(timer);
+    return timer;
 }
 
 } // namespace velmor

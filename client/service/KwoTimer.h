@@ -81,5 +81,8 @@ private:
 
 // A disabled hand-back timer owned by `Owner` (or by nobody). Call on the UI thread.
 TKwoTimer *NewKwoTimer(QObject *Owner);
+// A per-request hand-back timer: as NewKwoTimer, and handed to the release manager, which
+// frees it at its first sweep after the timer fired. Call on the UI thread.
+TKwoTimer *NewReleasedKwoTimer(QObject *Owner);
 
 } // namespace velmor

@@ -5,7 +5,6 @@
 #include "MyBaseVo.h"
 #include "TestEnv.h"
 #include "uKwoThreadObj.h"
-#include "uReleaseManager.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -143,12 +142,11 @@ TEST_F(HandBackTest, PerRequestTimerCarriesRequestAndResponseAndIsReleasedAfterw
     QObject window;
     auto *request = new CountedRequest;
     auto *response = new CountedResponse;
-    TKwoTimer *timer = NewKwoTimer(&window);
+    TKwoTimer *timer = NewReleasedKwoTimer(&window);
     QPointer<TKwoTimer> watch(timer);
     request->RequestID = u"abc"_s;
     request->Context1 = u"/loadmore"_s;
     request->ResultTimer = timer->Ref();
-    ReleaseManager().Release(timer);
 
     TKwoTimer *sender = nullptr;
     QString seenAction;
