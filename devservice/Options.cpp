@@ -64,6 +64,7 @@ Options:
   --broker-login NAME      broker login (default user)
   --broker-password-file F file holding the broker password (default: the development value)
   --max-body BYTES         largest request body accepted (default 8388608)
+  --end-with-parent        stop when the process that started it ends (test harnesses)
 )";
 }
 
@@ -101,6 +102,8 @@ Options parseOptions(int argc, char **argv)
             o.broker.passcode = readFirstLine(value());
         else if (arg == "--max-body")
             o.maxBodyBytes = static_cast<std::size_t>(std::atoll(value().c_str()));
+        else if (arg == "--end-with-parent")
+            o.endWithParent = true;
         else if (arg == "-h" || arg == "--help")
             o.positional = {"help"};
         else if (arg.rfind("--", 0) == 0)

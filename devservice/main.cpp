@@ -5,6 +5,8 @@
 #include "Seed.h"
 #include "Service.h"
 
+#include <sys/prctl.h>
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -48,6 +50,8 @@ int serve(const velmor::dev::Options &options, const std::string &passwordFile)
     addFileRoutes(server, service);
 
     g_server = &server;
+    if (options.endWithParent)
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
     std::signal(SIGTERM, stopServer);
     std::signal(SIGINT, stopServer);
     if (!server.bind_to_port(options.bind.c_str(), options.port)) {
