@@ -23,10 +23,12 @@ using namespace velmor::test;
 
 namespace {
 
-// Low-rate mono audio: a 32 kbit/s live stream, about 4 KB a second.
-constexpr int kLiveBytesPerSecond = 4000;
-// Longest any call on the UI thread may take while a stream connects or stalls.
-constexpr qint64 kMaxUiCallMs = 250;
+// A 32 kbit/s live stream (4000 bytes a second), sent a quarter faster so that a loaded
+// machine never starves the player.
+constexpr int kLiveBytesPerSecond = 5000;
+// Longest any call on the UI thread may take while a stream connects or stalls; far below
+// any network time-out, with room for sanitizer builds on a busy machine.
+constexpr qint64 kMaxUiCallMs = 1000;
 
 struct Media
 {

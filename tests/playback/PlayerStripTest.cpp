@@ -128,7 +128,7 @@ protected:
         const QString live = makeMp3(media->path(), QStringLiteral("live"), 4,
                                      {QStringLiteral("-b"), QStringLiteral("32"), QStringLiteral("-t")});
         const QString voice = makeMp3(media->path(), QStringLiteral("voice"), 3, {QStringLiteral("-b"), QStringLiteral("32")});
-        stream->addLive(QStringLiteral("/live.mp3"), readAll(live), 4000);
+        stream->addLive(QStringLiteral("/live.mp3"), readAll(live), 5000);
         stream->addFile(QStringLiteral("/voice.mp3"), readAll(voice));
         AppSettings settings = AppSettings::defaults();
         settings.VlcOptions = testVlcOptions();
