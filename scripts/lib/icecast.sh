@@ -41,11 +41,15 @@ icecast_make_programmes() {
 }
 
 _icecast_write_config() {
-  local dir=$1 port=$2 source_pw=$3 admin_pw=$4 owner=""
-  # Icecast refuses to run as root; it drops to nobody right after reading its configuration.
+  local dir=$1 port=$2 source_pw=$3 admin_pw=$4 owner="" logdir=$1/log
+  # Icecast refuses to run as root; it drops to nobody right after reading its configuration
+  # and then needs a log folder that nobody can reach, which DIR (e.g. a private temporary
+  # folder) may not be.
   if [[ $(id -u) -eq 0 ]]; then
     owner="<changeowner><user>nobody</user><group>nogroup</group></changeowner>"
-    chown nobody:nogroup "$dir/log"
+    logdir=$(mktemp -d /tmp/velmor-icecast-log.XXXXXX)
+    chown nobody:nogroup "$logdir"
+    echo "$logdir" >"$dir/icecast.logdir"
   fi
   cat >"$dir/icecast.xml" <<XML
 <icecast>
@@ -59,7 +63,7 @@ _icecast_write_config() {
   <hostname>127.0.0.1</hostname>
   <listen-socket><port>$port</port><bind-address>127.0.0.1</bind-address></listen-socket>
   <fileserve>1</fileserve>
-  <paths><basedir>/usr/share/icecast2</basedir><logdir>$dir/log</logdir>
+  <paths><basedir>/usr/share/icecast2</basedir><logdir>$logdir</logdir>
     <webroot>/usr/share/icecast2/web</webroot><adminroot>/usr/share/icecast2/admin</adminroot></paths>
   <logging><accesslog>access.log</accesslog><errorlog>error.log</errorlog><loglevel>2</loglevel></logging>
   <security><chroot>0</chroot>$owner</security>
@@ -109,7 +113,7 @@ icecast_start() {
   ICECAST_PID=$!
   echo "$ICECAST_PID" >"$dir/icecast.pid"
   if ! stack_wait_for 20 stack_port_open "$port"; then
-    echo "icecast: did not start (see $dir/log)" >&2
+    echo "icecast: did not start (see $dir/log and $(cat "$dir/icecast.logdir" 2>/dev/null))" >&2
     icecast_stop "$dir"
     return 1
   fi
@@ -132,6 +136,11 @@ icecast_stop() {
   pid=$(cat "$dir/ezstream.pid" 2>/dev/null) && stack_runs "$pid" "$EZSTREAM_BIN" && stack_stop_pid "$pid"
   pid=$(cat "$dir/icecast.pid" 2>/dev/null) && stack_runs "$pid" "$ICECAST_BIN" && stack_stop_pid "$pid"
   rm -f "$dir/ezstream.pid" "$dir/icecast.pid"
+  local logdir
+  if logdir=$(cat "$dir/icecast.logdir" 2>/dev/null) && [[ $logdir == /tmp/velmor-icecast-log.* ]]; then
+    cp -f "$logdir"/*.log "$dir/log/" 2>/dev/null || true
+    rm -rf "$logdir" "$dir/icecast.logdir"
+  fi
   return 0
 }
 
