@@ -721,6 +721,71 @@ TEST_F(DevService, ProgrammeItemScheduleAndNoteReplies)
     EXPECT_TRUE(m_service->command({u"notes"_s}).contains(u"点歌 a=b&c\treply: 马上安排"_s));
 }
 
+// --- error codes of the remaining operations ---------------------------------------------
+
+struct CodeCase
+{
+    const char *path;
+    const char16_t *form;   // "name=value&..." as the client would fill it
+    const char *code;
+};
+
+const CodeCase kCodeCases[] = {
+    {"/attention_add.do", u"ai_id=3", "0"},
+    {"/attention_add.do", u"ui_id=2", "1"},
+    {"/attention_add.do", u"ui_id=999&ai_id=3", "2"},
+    {"/attention_del.do", u"ui_id=2&ai_id=999", "3"},
+    {"/follow", u"type=0", "0"},
+    {"/follow", u"ui_id=999&type=0", "1"},
+    {"/userinfo", u"ri_id=2", "0"},
+    {"/userinfo_password.do", u"ui_id=999&password=a&oldpassword=b", "3"},
+    {"/userinfo_upd.do", u"nickname=x", "0"},
+    {"/userinfo_upd.do", u"ui_id=999", "1"},
+    {"/userinfo_upd.do", u"ui_id=2&nickname= ", "3"},
+    {"/occasionally_group", u"size=10", "0"},
+    {"/occasionally_info", u"ui_id=2", "1"},
+    {"/occasionally_group_del.do", u"ui_id=2", "1"},
+    {"/occasionally_group_del.do", u"ui_id=2&uo_id=999", "2"},
+    {"/occasionally_group_del.do", u"ui_id=3&uo_id=1", "3"},
+    {"/occasionally_del.do", u"ui_id=2", "1"},
+    {"/occasionally_del.do", u"ui_id=2&oi_id=999", "2"},
+    {"/occasionally_del.do", u"ui_id=4&oi_id=1", "3"},
+    {"/piece.do", u"ui_id=2&content=x", "0"},
+    {"/piece.do", u"if_id=1&content=x", "1"},
+    {"/piece.do", u"if_id=1&ui_id=999&content=x", "3"},
+    {"/channel.do", u"name=x", "0"},
+    {"/channel.do", u"ui_id=2", "1"},
+    {"/channel.do", u"ui_id=999&name=x", "4"},
+    {"/channel_del.do", u"ci_id=4", "0"},
+    {"/channel_del.do", u"ui_id=2", "1"},
+    {"/channel_del.do", u"ui_id=2&ci_id=999", "2"},
+    {"/message_comment.do", u"mi_id=1&content=x&flag=3", "0"},
+    {"/message_comment.do", u"ui_id=2&mi_id=1&content=x", "1"},
+    {"/message_comment.do", u"ui_id=2&mi_id=1&flag=3", "2"},
+    {"/message_comment.do", u"ui_id=2&content=x&flag=3", "3"},
+    {"/message_comment.do", u"ui_id=999&mi_id=1&content=x&flag=3", "4"},
+    {"/message_forward.do", u"ui_id=2&mi_id=99999&content=x&flag=3", "5"},
+    {"/message_forward.do", u"ui_id=2&mi_id=1&content=赌博网站&flag=3", "6"},
+    {"/occasionally.do", u"content=x&accept_name=小红", "0"},
+};
+
+TEST_F(DevService, RemainingOperationsAnswerTheirDesignedErrorCodes)
+{
+    login(u"小明"_s);
+    for (const CodeCase &c : kCodeCases) {
+        FormFields form;
+        for (const QString &pair : QString::fromUtf16(c.form).split(u'&')) {
+            const qsizetype eq = pair.indexOf(u'=');
+            form.addAlways(pair.left(eq), pair.mid(eq + 1));
+        }
+        HttpClient client;
+        const HttpReply reply = client.post(m_service->baseUrl() + QString::fromLatin1(c.path), form);
+        const QString body = QString::fromUtf8(reply.body);
+        EXPECT_TRUE(body.startsWith(u"{\"status\":\"1\",\"error\":\"%1\""_s.arg(QString::fromLatin1(c.code))))
+            << c.path << " " << QString::fromUtf16(c.form).toStdString() << " -> " << body.toStdString();
+    }
+}
+
 // --- files ---------------------------------------------------------------------------------
 
 TEST_F(DevService, PicturesAskedByHostNameAreRedirectedToTheAddress)
