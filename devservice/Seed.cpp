@@ -148,6 +148,7 @@ void seedMessages(Service &s, const std::vector<std::int64_t> &u, std::int64_t n
         {2, "同感[同意]", K::Comment, 1},
         {3, "@小明 弹得不错[给力]", K::Comment, 5},
         {4, "我报名！[可爱]", K::Comment, 6},
+        {1, "谢谢支持[爱心]", K::Comment, 2},
         {0, "大家好，聊天室开张啦[开心]", K::Original, -1, true},
         {1, "今晚的节目是什么？[疑问]", K::Original, -1, true},
         {2, "@Velmor电台 点一首《晴天》[玫瑰]", K::Original, -1, true},
