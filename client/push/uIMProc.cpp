@@ -54,6 +54,19 @@ TDMIMProc::TDMIMProc(QObject *parent)
     connect(StompClient1, &velmor::StompClient::message, this, &TDMIMProc::StompClient1Message);
 }
 
+void TDMIMProc::setReceiver(TIMDataReceiver *receiver, QObject *lifetime)
+{
+    m_receiver = receiver;
+    m_receiverLifetime = lifetime;
+    m_receiverGuarded = lifetime != nullptr;
+}
+
+TIMDataReceiver *TDMIMProc::currentReceiver() const
+{
+    const bool gone = m_receiverGuarded && !m_receiverLifetime;
+    return m_receiver && !gone ? m_receiver : &PushQueue();
+}
+
 bool TDMIMProc::Start(const QString &connectionString, const QString &userId)
 {
     m_connectionString = connectionString;
@@ -81,8 +94,7 @@ void TDMIMProc::StompClient1Message(const velmor::StompFrame &frame)
     if (data.MsgType == kUserCount)
         data.CountType = QString::fromUtf8(frame.header(kCountType));
     data.Body = QString::fromUtf8(frame.body);
-    TIMDataReceiver *receiver = m_receiver ? m_receiver : &PushQueue();
-    receiver->QueueIMData(std::move(data));
+    currentReceiver()->QueueIMData(std::move(data));
 }
 
 // Broker message ids are the sending connection's id followed by ":" and sequence numbers,

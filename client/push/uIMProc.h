@@ -55,8 +55,9 @@ public:
 
     explicit TDMIMProc(QObject *parent = nullptr);
 
-    // nullptr hands records to PushQueue().
-    void setReceiver(TIMDataReceiver *receiver) { m_receiver = receiver; }
+    // nullptr hands records to PushQueue(). With a lifetime object (usually the receiver
+    // itself), records go to PushQueue() again once that object is destroyed.
+    void setReceiver(TIMDataReceiver *receiver, QObject *lifetime = nullptr);
 
     // Stores both values, hands the connection string to the client and activates it.
     // False (with StompClient1->errorString()) when the string is empty or malformed.
@@ -73,7 +74,11 @@ private:
     void StompClient1Message(const velmor::StompFrame &frame);
     bool isOwnMessage(const QString &messageId) const;
 
+    TIMDataReceiver *currentReceiver() const;
+
     TIMDataReceiver *m_receiver = nullptr;
+    QPointer<QObject> m_receiverLifetime;
+    bool m_receiverGuarded = false;
     QString m_connectionString;
     QString m_userId;
     QString m_sessionId;

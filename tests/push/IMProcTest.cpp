@@ -206,6 +206,26 @@ TEST_F(IMProcTest, ResubscribesWithANewSessionAboutASecondAfterTheBrokerIsBack)
     EXPECT_EQ(data.Body, u"3"_s);
 }
 
+// The main window registers itself with its lifetime; once it is gone, pushes wait in the
+// process-wide queue instead of reaching a destroyed object.
+TEST_F(IMProcTest, RecordsGoToThePushQueueOnceTheReceiverIsGone)
+{
+    TIMDataQueue queue;
+    auto window = std::make_unique<QObject>();
+    auto session = std::make_unique<TDMIMProc>();
+    session->setReceiver(&queue, window.get());
+    ASSERT_TRUE(session->Start(BrokerConnectionString(), kUserId));
+    ASSERT_TRUE(waitUntil([&] { return !session->SessionId().isEmpty(); }, 10000));
+    auto publisher = connectClient();
+    ASSERT_GE(waitSubscribed(&queue, publisher.get()), 0);
+
+    window.reset();
+    PushQueue().takeAll();
+    publisher->send(kUserTopic, "5", {{"velmor.type", "user_count"}, {"velmor.user_count_type", "4"}});
+    EXPECT_EQ(waitForOne(&PushQueue()).Body, u"5"_s);
+    EXPECT_EQ(queue.count(), 0);
+}
+
 TEST_F(IMProcTest, KeepAliveDoesNotDropTheConnection)
 {
     TIMDataQueue queue;
