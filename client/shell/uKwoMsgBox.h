@@ -10,7 +10,7 @@ namespace velmor {
 
 using MsgBoxAnswer = std::function<void(QMessageBox::StandardButton)>;
 
-// Opens a message box; "\r" in the text breaks the line as it did in the original boxes.
+// Opens a message box; "\r" in the text breaks the line, as the designed texts expect.
 QMessageBox *KwoMessageBox(QWidget *owner, const QString &text, const QString &caption,
                            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                            QMessageBox::Icon icon = QMessageBox::NoIcon, MsgBoxAnswer answer = {});
