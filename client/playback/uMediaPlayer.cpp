@@ -37,6 +37,19 @@ libvlc_media_t *newMedia(libvlc_instance_t *instance, const QString &url)
 
 } // namespace
 
+QString PlayStateText(int state)
+{
+    switch (state) {
+    case PlayState::kStopped: return QStringLiteral("已经停止");
+    case PlayState::kPaused: return QStringLiteral("已经暂停");
+    case PlayState::kPlaying: return QStringLiteral("正在播放");
+    case PlayState::kBuffering: return QStringLiteral("正在缓冲...");
+    case PlayState::kTransitioning: return QStringLiteral("正在连接...");
+    case PlayState::kReady: return QStringLiteral("准备就绪");
+    default: return QStringLiteral("未知状态");
+    }
+}
+
 MediaPlayer::MediaPlayer(libvlc_instance_t *instance, QObject *parent)
     : QObject(parent)
     , m_instance(instance)

@@ -26,6 +26,9 @@ inline constexpr int kTransitioning = 9;
 inline constexpr int kReady = 10;
 } // namespace PlayState
 
+// What the player strips show for a play state: "已经停止", "正在缓冲..." and so on.
+QString PlayStateText(int state);
+
 class MediaPlayer : public QObject
 {
     Q_OBJECT

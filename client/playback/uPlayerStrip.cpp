@@ -25,20 +25,6 @@ constexpr int kItemCheckMs = 30000;
 constexpr qint64 kItemRefreshMinutes = 10;
 const QString kNoteFlag = u"3"_s;
 
-// The status label of each play state; "playing" hides the label and shows the animation.
-QString statusText(int state)
-{
-    switch (state) {
-    case PlayState::kStopped: return u"已经停止"_s;
-    case PlayState::kPaused: return u"已经暂停"_s;
-    case PlayState::kPlaying: return u"正在播放"_s;
-    case PlayState::kBuffering: return u"正在缓冲..."_s;
-    case PlayState::kTransitioning: return u"正在连接..."_s;
-    case PlayState::kReady: return u"准备就绪"_s;
-    default: return u"未知状态"_s;
-    }
-}
-
 void setButtonLook(TKwoNetImage *button, const QString &prefix)
 {
     button->CommonResName = prefix + u"_1"_s;
@@ -155,7 +141,7 @@ void TPlayerStrip::tmrWmp1StatusTimer()
     imgmusicT->show();
     lblWmp1Status->show();
     imgMusicD->hide();
-    lblWmp1Status->setText(statusText(state));
+    lblWmp1Status->setText(PlayStateText(state));
     if (state == PlayState::kStopped) {
         setStreamButtonPlays(true);
     } else if (state == PlayState::kPlaying) {

@@ -17,23 +17,9 @@ constexpr int kPollMs = 1000;
 const QColor kLabelColor(80, 84, 96);
 
 // The status picture shows while the player is busy or in a state it does not list.
-struct StateLook
+bool statusPictureShown(int state)
 {
-    QString hint;
-    bool pictureShown;
-};
-
-StateLook lookOf(int state)
-{
-    switch (state) {
-    case PlayState::kStopped: return {u"已经停止"_s, false};
-    case PlayState::kPaused: return {u"已经暂停"_s, false};
-    case PlayState::kPlaying: return {u"正在播放"_s, false};
-    case PlayState::kBuffering: return {u"正在缓冲..."_s, true};
-    case PlayState::kTransitioning: return {u"正在连接..."_s, true};
-    case PlayState::kReady: return {u"准备就绪"_s, true};
-    default: return {u"未知状态"_s, true};
-    }
+    return state != PlayState::kStopped && state != PlayState::kPaused && state != PlayState::kPlaying;
 }
 
 QLabel *newLabel(QWidget *parent, QPoint at)
@@ -139,9 +125,8 @@ void TVoicePnl::tmrPollTimer()
 
 void TVoicePnl::showState(int state)
 {
-    const StateLook look = lookOf(state);
-    imgStatus->setHint(look.hint);
-    imgStatus->setVisible(look.pictureShown);
+    imgStatus->setHint(PlayStateText(state));
+    imgStatus->setVisible(statusPictureShown(state));
 }
 
 } // namespace velmor
