@@ -130,21 +130,29 @@ TEST_F(BlogATest, MenuBitsKeepTheDesignedOrder)
     EXPECT_EQ(BlogMenuCaptions(16), QStringList{u"删除收藏"_s});
 }
 
-class SourceLineTest : public BlogATest, public ::testing::WithParamInterface<std::pair<const char *, const char16_t *>>
+struct TFlagCase
+{
+    const char *Flag;
+    const char16_t *Name;
+};
+
+void PrintTo(const TFlagCase &c, std::ostream *os) { *os << "mi_flag " << c.Flag; }
+
+class SourceLineTest : public BlogATest, public ::testing::WithParamInterface<TFlagCase>
 {
 };
 
 TEST_P(SourceLineTest, ShowsTheClientOrOther)
 {
     auto data = message(u"m1"_s, u"me"_s, u"你好"_s);
-    data->message.mi_flag = QString::fromUtf8(GetParam().first);
+    data->message.mi_flag = QString::fromUtf8(GetParam().Flag);
     TBlogA *panel = create(*data, 2);
-    EXPECT_EQ(panel->lblSource->Caption(), u"来自"_s + QString::fromUtf16(GetParam().second));
+    EXPECT_EQ(panel->lblSource->Caption(), u"来自"_s + QString::fromUtf16(GetParam().Name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, SourceLineTest,
-                         ::testing::Values(std::pair{"0", u"Web网页"}, std::pair{"3", u"PC客户端"}, std::pair{"6", u"人人"},
-                                           std::pair{"7", u"其它"}, std::pair{"-1", u"其它"}, std::pair{"x", u"其它"}));
+                         ::testing::Values(TFlagCase{"0", u"Web网页"}, TFlagCase{"3", u"PC客户端"}, TFlagCase{"6", u"人人"},
+                                           TFlagCase{"7", u"其它"}, TFlagCase{"-1", u"其它"}, TFlagCase{"x", u"其它"}));
 
 TEST_F(BlogATest, AgeOfNinetySecondsIsOneMinuteAndRefreshesEveryMinute)
 {
@@ -327,7 +335,16 @@ TEST_F(BlogATest, YoungMessagesFetchPicturesFromTheNumericAddress)
 
 // ---------------------------------------------------------------------------------------
 
-class PictureFitTest : public BlogATest, public ::testing::WithParamInterface<std::tuple<QSize, QSize, int>>
+struct TFitCase
+{
+    QSize Source;
+    QSize Shown;
+    int Down;
+};
+
+void PrintTo(const TFitCase &c, std::ostream *os) { *os << c.Source.width() << "x" << c.Source.height(); }
+
+class PictureFitTest : public BlogATest, public ::testing::WithParamInterface<TFitCase>
 {
 };
 
@@ -367,9 +384,8 @@ TEST_P(PictureFitTest, CachedPictureIsFittedIntoTheBoxAndFramed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PictureFitTest,
-                         ::testing::Values(std::tuple{QSize(300, 50), QSize(120, 20), 50},
-                                           std::tuple{QSize(60, 40), QSize(60, 40), 40},
-                                           std::tuple{QSize(100, 400), QSize(30, 120), 0}));
+                         ::testing::Values(TFitCase{QSize(300, 50), QSize(120, 20), 50}, TFitCase{QSize(60, 40), QSize(60, 40), 40},
+                                           TFitCase{QSize(100, 400), QSize(30, 120), 0}));
 
 TEST_F(BlogATest, PictureClickNoticesOnlyWhenTheCacheFileExists)
 {

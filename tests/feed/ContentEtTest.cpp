@@ -178,20 +178,20 @@ TEST_F(ContentEtTest, EmoticonAndTextShareTheBottomLine)
     EXPECT_TRUE(view->Links().isEmpty());
 }
 
-class BadEmoticonIdTest : public ContentEtTest, public ::testing::WithParamInterface<const char *>
+class BadEmoticonIdTest : public ContentEtTest, public ::testing::WithParamInterface<std::string>
 {
 };
 
 TEST_P(BadEmoticonIdTest, ShowsTheTokenTextPlain)
 {
-    view->SetContent(u"看[怪]"_s, markup({token(u"[怪]"_s, 4, QString::fromUtf8(GetParam()))}));
+    view->SetContent(u"看[怪]"_s, markup({token(u"[怪]"_s, 4, QString::fromStdString(GetParam()))}));
     EXPECT_TRUE(view->Faces().isEmpty());
     ASSERT_EQ(view->Placed().size(), 2);
     EXPECT_EQ(view->Placed().at(1).Kind, bkText);
     EXPECT_EQ(view->Placed().at(1).Text, u"[怪]"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ids, BadEmoticonIdTest, ::testing::Values("61", "abc", "", "99"));
+INSTANTIATE_TEST_SUITE_P(Ids, BadEmoticonIdTest, ::testing::Values(std::string("61"), std::string("abc"), std::string(), std::string("99")));
 
 TEST(BlagMarkupTest, NamesAreMatchedWithoutCaseAndMissingTypeIsPlain)
 {
