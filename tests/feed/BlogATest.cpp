@@ -409,3 +409,71 @@ TEST_F(BlogATest, PictureClickNoticesOnlyWhenTheCacheFileExists)
 }
 
 } // namespace
+
+namespace {
+
+void move(QWidget *widget)
+{
+    const QPoint at(3, 3);
+    QMouseEvent event(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+TEST(HeadEtTest, FrameReportsEnterClickAndLeave)
+{
+    QWidget panel;
+    panel.resize(100, 100);
+    THeadEt head(&panel);
+    head.SetPos(12, 12);
+    head.SetSize(36, 36);
+    head.DefaultResName = u"nohead"_s;
+    head.FrameResPrefix = u"txk_"_s;
+    head.SetHint(u"进入小明的首页"_s);
+    QList<int> events;
+    head.OnHeadEvent = [&](int kind) { events << kind; };
+    head.Show();
+
+    EXPECT_EQ(head.LoadState, 2) << "no avatar URL: only the default picture";
+    EXPECT_EQ(head.Frame()->geometry(), QRect(12, 12, 36, 36));
+    EXPECT_EQ(head.Avatar()->geometry(), head.Frame()->geometry());
+    EXPECT_EQ(head.Frame()->CommonResName, u"txk_1"_s);
+    EXPECT_EQ(head.Frame()->MoveResName, u"txk_2"_s);
+    move(head.Frame());
+    move(head.Frame());
+    EXPECT_TRUE(head.Hovering());
+    EXPECT_EQ(events, QList<int>{1}) << "only the first move enters";
+    click(head.Frame());
+    ASSERT_TRUE(velmor::test::waitUntil([&] { return events.size() >= 3; }));
+    EXPECT_EQ(events, (QList<int>{1, 3, 0}));
+    EXPECT_FALSE(head.Hovering());
+}
+
+TEST(ContentImgEntityTest, HoverDrawsTheFrameInTheHoverColourAndLeaveRestoresIt)
+{
+    const QString url = u"http://127.0.0.1:1/p/hover.png"_s;
+    const QString cached = PictureCachePath(url);
+    QDir().mkpath(QFileInfo(cached).absolutePath());
+    QImage picture(QSize(50, 50), QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    ASSERT_TRUE(picture.save(cached, "PNG"));
+    QWidget panel;
+    panel.resize(200, 200);
+    TBlogCanvas canvas(&panel);
+    canvas.resize(panel.size());
+    TContentImgEntity view(&panel, &canvas);
+    view.SetPos(20, 20);
+    view.MaxSize = QSize(120, 120);
+    view.LoadingResName = u"loading"_s;
+    view.PicUrl = url;
+    view.Show();
+    const QPoint corner = view.GetPos() - QPoint(2, 2);
+
+    move(view.Picture());
+    EXPECT_TRUE(view.Hovering());
+    EXPECT_EQ(canvas.Canvas(0).pixelColor(corner), QColor(12, 94, 156));
+    view.MouseLeave();
+    EXPECT_EQ(canvas.Canvas(0).pixelColor(corner), QColor(222, 222, 222));
+    QFile::remove(cached);
+}
+
+} // namespace
