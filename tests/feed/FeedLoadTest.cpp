@@ -192,3 +192,25 @@ TEST_F(FeedLoadTest, FailedNextPageBringsTheLastPanelBackIntoSight)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FeedLoadTest, ChannelFeedEndsOnlyWhenTheServiceSaysSo)
+{
+    loader->ChannelID = u"1"_s;
+    ASSERT_TRUE(load(kLoadAction, u"109"_s));
+    ASSERT_GT(box->GetCount(1), 0);
+    ASSERT_LT(box->GetCount(0), 15);
+    EXPECT_FALSE(box->LoadMoreStop) << "a short first page does not end a channel's feed";
+    auto *panel = qobject_cast<TBlogA *>(box->items().first());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->ChannelID, u"1"_s);
+    EXPECT_EQ(panel->ViewKind, 1);
+
+    const int before = box->GetCount(0);
+    ASSERT_TRUE(load(kLoadMoreAction, u"109"_s));
+    EXPECT_EQ(box->GetCount(0), before);
+    EXPECT_TRUE(box->LoadMoreStop) << "make \"2\": no older page";
+}
+
+} // namespace
