@@ -1,4 +1,4 @@
-// The message panel as a user meets it: layout by the designed steps, menus, source line,
+// The message panel as a user meets it: layout, menus, source line,
 // age, notices and the picture view, offscreen with the generated resources.
 
 #include "FeedTestFonts.h"
@@ -124,7 +124,7 @@ TEST_F(BlogATest, OwnMessageMenuHasCollectAndDeleteOthersOnlyCollect)
     EXPECT_TRUE(mine->pmMore()->styleSheet().contains(QColor(176, 176, 255).name()));
 }
 
-TEST_F(BlogATest, MenuBitsKeepTheDesignedOrder)
+TEST_F(BlogATest, MenuBitsKeepTheMenuOrder)
 {
     EXPECT_EQ(BlogMenuCaptions(127), (QStringList{u"收藏"_s, u"删除"_s, u"@TA"_s, u"进入微博主页"_s, u"删除收藏"_s, u"删除私信"_s}));
     EXPECT_EQ(BlogMenuCaptions(16), QStringList{u"删除收藏"_s});

@@ -1,5 +1,5 @@
 #pragma once
-// The designed text font of the message views, resolved through the installed CJK fonts.
+// The text font of the message views ("宋体" 9 pt), resolved through the installed CJK fonts.
 
 #include "VelmorFonts.h"
 
