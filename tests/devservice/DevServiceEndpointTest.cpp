@@ -48,7 +48,9 @@
 
 #include <memory>
 #include <set>
+#include <ostream>
 #include <tuple>
+#include <vector>
 
 using namespace velmor;
 using namespace Qt::StringLiterals;
@@ -195,23 +197,37 @@ TEST_F(DevService, LoginByEmailOrNicknameGivesProfileAndCountersInTheDesignedOrd
     EXPECT_EQ(login(u"小明"_s).data.ui_id, kXiaoming);
 }
 
-class LoginErrors : public DevService, public ::testing::WithParamInterface<std::tuple<const char16_t *, const char16_t *, const char *>>
+// A row of UTF-8 texts; the label names the row in test listings.
+struct Row
+{
+    const char *label;
+    std::vector<std::string> texts;
+    friend void PrintTo(const Row &row, std::ostream *os) { *os << row.label; }
+};
+
+QString q(const std::string &utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+// Login name, password, expected code.
+class LoginErrors : public DevService, public ::testing::WithParamInterface<Row>
 {
 };
 
 TEST_P(LoginErrors, AnswerTheDesignedCode)
 {
-    const auto [name, password, code] = GetParam();
-    const auto resp = login(QString::fromUtf16(name), QString::fromUtf16(password));
+    const auto &t = GetParam().texts;
+    const auto resp = login(q(t[0]), q(t[1]));
     EXPECT_EQ(resp.status, u"1"_s);
-    EXPECT_EQ(resp.error, QString::fromLatin1(code));
+    EXPECT_EQ(resp.error, q(t[2]));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoginErrors,
-                         ::testing::Values(std::make_tuple(u"", u"velmor123", "1"), std::make_tuple(u"小明", u"", "2"),
-                                           std::make_tuple(u"小明", u"wrong", "0"),
-                                           std::make_tuple(u"nobody@velmor.local", u"velmor123", "0"),
-                                           std::make_tuple(u"老王", u"velmor123", "3")));
+                         ::testing::Values(Row{"no name", {"", "velmor123", "1"}}, Row{"no password", {"小明", "", "2"}},
+                                           Row{"wrong password", {"小明", "wrong", "0"}},
+                                           Row{"unknown user", {"nobody@velmor.local", "velmor123", "0"}},
+                                           Row{"locked", {"老王", "velmor123", "3"}}));
 
 TEST_F(DevService, RegistrationCreatesAnAccountAndRefusesDuplicatesAndBlanks)
 {
@@ -382,29 +398,30 @@ TEST_F(DevService, PostedTextGetsMarkupForMentionsTopicsUrlsAndEmoticons)
     EXPECT_EQ(mentions->data.front()->message.mi_id, resp.data.message.mi_id);
 }
 
-class PostErrors : public DevService,
-                   public ::testing::WithParamInterface<std::tuple<const char *, const char16_t *, const char16_t *, const char *>>
+// ui_id, flag, content, expected code.
+class PostErrors : public DevService, public ::testing::WithParamInterface<Row>
 {
 };
 
 TEST_P(PostErrors, AnswerTheDesignedCode)
 {
-    const auto [uiId, flag, content, code] = GetParam();
+    const auto &t = GetParam().texts;
     login(u"小明"_s);
     TSendWeiboMessageRequest r;
-    r.ui_id = QString::fromLatin1(uiId);
-    r.flag = QString::fromUtf16(flag);
-    r.content = QString::fromUtf16(content);
+    r.ui_id = q(t[0]);
+    r.flag = q(t[1]);
+    r.content = q(t[2]);
     TSendWeiboMessageResponse resp;
     SendWeiboMessage(r, resp, kMessageSendPath, m_text);
     EXPECT_EQ(resp.status, u"1"_s);
-    EXPECT_EQ(resp.error, QString::fromLatin1(code));
+    EXPECT_EQ(resp.error, q(t[3]));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PostErrors,
-                         ::testing::Values(std::make_tuple("", u"3", u"文本", "0"), std::make_tuple("2", u"", u"文本", "1"),
-                                           std::make_tuple("2", u"3", u"  ", "2"), std::make_tuple("999", u"3", u"文本", "3"),
-                                           std::make_tuple("2", u"3", u"来看违禁词", "4")));
+                         ::testing::Values(Row{"no user id", {"", "3", "文本", "0"}}, Row{"no source", {"2", "", "文本", "1"}},
+                                           Row{"blank text", {"2", "3", "  ", "2"}},
+                                           Row{"unknown user", {"999", "3", "文本", "3"}},
+                                           Row{"banned word", {"2", "3", "来看违禁词", "4"}}));
 
 TEST_F(DevService, UploadsAreLimitedBySizeAndSignature)
 {

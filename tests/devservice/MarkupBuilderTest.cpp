@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <set>
 
 using namespace velmor::dev;
@@ -24,8 +25,10 @@ MarkupLookups fakeLookups()
 
 struct Case
 {
+    const char *label;
     const char *text;
     std::vector<Token> expected;
+    friend void PrintTo(const Case &c, std::ostream *os) { *os << c.label; }
 };
 
 class TokenTest : public ::testing::TestWithParam<Case>
@@ -46,19 +49,19 @@ TEST_P(TokenTest, FindsTheTokensTheViewDraws)
 INSTANTIATE_TEST_SUITE_P(
     Texts, TokenTest,
     ::testing::Values(
-        Case{"你好@小红，明天见", {{TokenKind::Mention, "@小红", "3"}}},
+        Case{"mention", "你好@小红，明天见", {{TokenKind::Mention, "@小红", "3"}}},
         // The longest existing nickname wins; text glued to it after that is plain.
-        Case{"@小红帽你好", {{TokenKind::Mention, "@小红帽", "9"}}},
-        Case{"@bob_1: hi @nobody", {{TokenKind::Mention, "@bob_1", "7"}}},
-        Case{"#音乐之声# 好听 #不存在# #读书会#",
+        Case{"longest nickname", "@小红帽你好", {{TokenKind::Mention, "@小红帽", "9"}}},
+        Case{"ascii nickname", "@bob_1: hi @nobody", {{TokenKind::Mention, "@bob_1", "7"}}},
+        Case{"existing topics", "#音乐之声# 好听 #不存在# #读书会#",
              {{TokenKind::Channel, "#音乐之声#", "1"}, {TokenKind::Channel, "#读书会#", "5"}}},
-        Case{"看 https://velmor.example/a?b=1&c=2[开心]",
+        Case{"url then emoticon", "看 https://velmor.example/a?b=1&c=2[开心]",
              {{TokenKind::Url, "https://velmor.example/a?b=1&c=2", ""}, {TokenKind::Emoticon, "[开心]", "1"}}},
-        Case{"http:// 不是链接", {}},
-        Case{"[汽车][圣诞老人][NO][哈哈]",
+        Case{"bare scheme", "http:// 不是链接", {}},
+        Case{"emoticon codes", "[汽车][圣诞老人][NO][哈哈]",
              {{TokenKind::Emoticon, "[汽车]", "60"}, {TokenKind::Emoticon, "[圣诞老人]", "58"}, {TokenKind::Emoticon, "[NO]", "34"}}},
         // The view marks every occurrence of a token's text, so each text is listed once.
-        Case{"[开心]@小红[开心] @小红", {{TokenKind::Emoticon, "[开心]", "1"}, {TokenKind::Mention, "@小红", "3"}}}));
+        Case{"each text once", "[开心]@小红[开心] @小红", {{TokenKind::Emoticon, "[开心]", "1"}, {TokenKind::Mention, "@小红", "3"}}}));
 
 TEST(MarkupRender, EscapesTextAndIdsAsXml)
 {
