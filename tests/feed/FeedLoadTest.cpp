@@ -2,6 +2,8 @@
 // panels in a real paging list.
 
 #include "AppSettings.h"
+#include "UserProtocol.h"
+#include "uKwoPublicText.h"
 #include "KwoScrollBoxNew.h"
 #include "WeiboProtocol.h"
 #include "uBlogA.h"
@@ -35,17 +37,19 @@ QString buildDir()
 
 QString stackDir() { return buildDir() + u"/stack"_s; }
 
-int countMessagesOf(const QString &userId)
+// A new user of its own, so that counting its messages does not depend on other tests.
+QString registerUser()
 {
-    TLoadNewRequest request;
-    request.Context1 = kLoadAction;
-    request.type = u"2"_s;
-    request.ui_id = userId;
-    request.size = u"50"_s;
-    TLoadNewResponse response;
+    const QString key = NewGuidName().left(8);
+    TUserRegisterRequest request;
+    request.email = u"feed%1@velmor.local"_s.arg(key);
+    request.nickname = u"页"_s + key;
+    request.password = u"velmor123"_s;
+    request.flag = u"3"_s;
+    TUserRegisterResponse response;
     QString text;
-    LoadNew(request, response, text);
-    return int(response.data.size());
+    UserRegister(request, response, text);
+    return response.status == kStatusSuccess ? response.data.ui_id : QString();
 }
 
 bool postAs(const QString &userId, const QString &text)
@@ -118,15 +122,14 @@ TEST_F(FeedLoadTest, EmptyKindShowsTheEmptyLabel)
 
 TEST_F(FeedLoadTest, FullPagesKeepPagingAndAShortPageEndsIt)
 {
-    // Make the poster's message count 15k + 14, so that the last page holds 14.
-    int count = countMessagesOf(kPoster);
-    int target = 29;
-    while (target < count)
-        target += 15;
-    for (; count < target; ++count)
-        ASSERT_TRUE(postAs(kPoster, u"分页测试第%1条[开心]"_s.arg(count)));
+    // 29 messages: a full page of 15, then a last page of 14.
+    const QString poster = registerUser();
+    ASSERT_FALSE(poster.isEmpty());
+    const int target = 29;
+    for (int count = 0; count < target; ++count)
+        ASSERT_TRUE(postAs(poster, u"分页测试第%1条[开心]"_s.arg(count)));
 
-    loader->FeedUserID = kPoster;
+    loader->FeedUserID = poster;
     ASSERT_TRUE(load(kLoadAction, u"110"_s));
     ASSERT_EQ(box->GetCount(0), 15);
     EXPECT_FALSE(box->LoadMoreStop);
@@ -136,11 +139,6 @@ TEST_F(FeedLoadTest, FullPagesKeepPagingAndAShortPageEndsIt)
     EXPECT_EQ(first->ViewKind, 1);
     EXPECT_EQ(first->MenuItems(), mbCollect) << "another user's message";
 
-    for (int pages = (target - 15) / 15; pages > 0; --pages) {
-        loadMore->show();
-        ASSERT_TRUE(load(kLoadMoreAction, u"110"_s));
-        EXPECT_FALSE(box->LoadMoreStop);
-    }
     loadMore->show();
     ASSERT_TRUE(load(kLoadMoreAction, u"110"_s));
     EXPECT_EQ(box->GetCount(0), target);
