@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "UserProtocol.h"
 #include "uKwoPublicText.h"
+#include "uKwoThreadObj.h"
 #include "KwoScrollBoxNew.h"
 #include "WeiboProtocol.h"
 #include "uBlogA.h"
@@ -82,7 +83,12 @@ protected:
         window.show();
     }
 
-    void TearDown() override { AppSettings::set(AppSettings::defaults()); }
+    void TearDown() override
+    {
+        // Workers read the settings: none may still run when they change.
+        test::waitUntil([] { return RunningWorkerCount() == 0; }, 20'000);
+        AppSettings::set(AppSettings::defaults());
+    }
 
     bool load(const QString &action, const QString &kind)
     {
@@ -174,6 +180,7 @@ TEST_F(FeedLoadTest, FailedNextPageBringsTheLastPanelBackIntoSight)
     box->verticalScrollBar()->setValue(0);
     box->CanLoadMore = false;
 
+    ASSERT_TRUE(test::waitUntil([] { return RunningWorkerCount() == 0; }, 20'000));
     AppSettings dead = AppSettings::get();
     dead.MessageReadHost = u"http://127.0.0.1:%1"_s.arg(test::freePort());
     AppSettings::set(dead);
