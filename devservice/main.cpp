@@ -7,20 +7,57 @@
 
 #include <sys/prctl.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
-httplib::Server *g_server = nullptr;
-
-void stopServer(int)
+// SIGTERM and SIGINT are taken by one thread with sigwait, so stopping the server never
+// runs inside a signal handler; SIGUSR1 only wakes that thread when the server ended first.
+class StopOnSignal
 {
-    if (g_server)
-        g_server->stop();
-}
+public:
+    explicit StopOnSignal(httplib::Server &server)
+    {
+        sigemptyset(&m_set);
+        sigaddset(&m_set, SIGTERM);
+        sigaddset(&m_set, SIGINT);
+        sigaddset(&m_set, SIGUSR1);
+        m_thread = std::thread([this, &server] {
+            int signal = 0;
+            sigwait(&m_set, &signal);
+            if (signal != SIGUSR1)
+                server.stop();
+        });
+    }
+
+    ~StopOnSignal()
+    {
+        pthread_kill(m_thread.native_handle(), SIGUSR1);
+        m_thread.join();
+    }
+
+    // Blocks the signals in the calling thread and in every thread it starts afterwards.
+    static void block()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGTERM);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGUSR1);
+        pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    }
+
+private:
+    sigset_t m_set;
+    std::thread m_thread;
+};
 
 const char kEmptyManifest[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<update>\n</update>\n";
 
@@ -35,6 +72,9 @@ void prepareUpdateFolder(const velmor::dev::Options &o)
 int serve(const velmor::dev::Options &options, const std::string &passwordFile)
 {
     using namespace velmor::dev;
+    StopOnSignal::block();
+    if (options.endWithParent)
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
     Service service(options);
     seedIfEmpty(service);
     prepareUpdateFolder(options);
@@ -49,11 +89,6 @@ int serve(const velmor::dev::Options &options, const std::string &passwordFile)
     addMessageRoutes(server, service);
     addFileRoutes(server, service);
 
-    g_server = &server;
-    if (options.endWithParent)
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-    std::signal(SIGTERM, stopServer);
-    std::signal(SIGINT, stopServer);
     if (!server.bind_to_port(options.bind.c_str(), options.port)) {
         std::fprintf(stderr, "cannot listen on %s:%d\n", options.bind.c_str(), options.port);
         return 1;
@@ -61,8 +96,8 @@ int serve(const velmor::dev::Options &options, const std::string &passwordFile)
     std::printf("velmor-devservice listening on http://%s:%d (data %s)\n", options.bind.c_str(), options.port,
                 options.dataDir.c_str());
     std::fflush(stdout);
+    StopOnSignal stopper(server);
     server.listen_after_bind();
-    g_server = nullptr;
     return 0;
 }
 
