@@ -10,7 +10,6 @@
 #include <QPair>
 #include <QString>
 
-#include <atomic>
 #include <memory>
 
 namespace velmor {

@@ -2,7 +2,6 @@
 // The one-shot hand-back timer: a worker arms it with its answer, and the handler runs
 // once on the UI thread at the timer's next tick.
 
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 
