@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -270,6 +271,18 @@ TEST_F(ScrollBoxNewTest, UserScrollToTheEndTriggersTheNextPage)
 {
     box.AddData(makeData(0, 19), amReplace);
     bar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_TRUE(test::waitUntil([&] { return loadMore == 1; }, 1000));
+}
+
+TEST_F(ScrollBoxNewTest, WheelToTheEndTriggersTheNextPage)
+{
+    box.AddData(makeData(0, 19), amReplace);
+    bar()->setValue(bar()->maximum() - 10);
+    const QPointF inside(50, 50);
+    QWheelEvent wheel(inside, box.viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(box.viewport(), &wheel);
+    EXPECT_EQ(bar()->value(), bar()->maximum());
     EXPECT_TRUE(test::waitUntil([&] { return loadMore == 1; }, 1000));
 }
 
