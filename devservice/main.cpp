@@ -83,6 +83,12 @@ int serve(const velmor::dev::Options &options, const std::string &passwordFile)
     httplib::Server server;
     server.set_payload_max_length(options.maxBodyBytes);
     server.set_read_timeout(15, 0);
+    // SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which would let a
+    // second instance share the port silently instead of failing to start.
+    server.set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     addUserRoutes(server, service);
     addPrivateMessageRoutes(server, service);
     addChannelRoutes(server, service);
