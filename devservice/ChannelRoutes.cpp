@@ -67,8 +67,10 @@ void channels(Service &s, const httplib::Request &req, httplib::Response &res)
     };
     if (f.has("ci_id")) {
         const auto ciId = f.id("ci_id");
-        if (!ciId || !s.db().scalar("SELECT 1 FROM channels WHERE ci_id = ? AND deleted = 0", *ciId))
-            return answer(res, failEnvelope("0", Json::emptyArray()));
+        if (!ciId || !s.db().scalar("SELECT 1 FROM channels WHERE ci_id = ? AND deleted = 0", *ciId)) {
+            // The client reads "isend" from every answer, refusals included.
+            return answer(res, JObj().str("status", "1").str("error", "0").str("isend", "1").add("data", Json::emptyArray()));
+        }
         return answerList({*ciId}, true);
     }
     const auto size = std::clamp<std::int64_t>(f.id("size").value_or(kDefaultChannelPage), 1, 100);

@@ -199,13 +199,17 @@ void loadList(Service &s, const httplib::Request &req, httplib::Response &res, c
     const Form f(req);
     const std::string type = f.text("type");
     const char *condition = listCondition(type);
+    // The client reads "make" from every "/loadmore" answer, refusals included.
+    const auto refuse = [&res](const char *code) {
+        answer(res, JObj().str("status", "1").str("error", code).str("make", "2").add("data", Json::emptyArray()));
+    };
     if (!condition)
-        return answer(res, failEnvelope("0", Json::emptyArray()));
+        return refuse("0");
     const auto uiId = f.id("ui_id").value_or(0);
     const auto size = std::clamp<std::int64_t>(f.id("size").value_or(kDefaultPageSize), 1, kMaxPageSize);
     const auto timeline = f.id("timeline");
     if (action != "/load" && !timeline)
-        return answer(res, failEnvelope("1", Json::emptyArray()));
+        return refuse("1");
     std::string sql = std::string("SELECT m.mi_id FROM messages m WHERE m.deleted = 0 AND ") + condition;
     if (action == "/loadmore")
         sql += " AND m.createtime < ?3";

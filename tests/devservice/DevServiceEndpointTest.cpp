@@ -475,6 +475,8 @@ TEST_F(DevService, ChatRoomPagesEndWithMakeTwoAndLoadNewSeesNewLines)
     EXPECT_EQ(std::set<QString>(ids.begin(), ids.end()).size(), ids.size());
 
     EXPECT_TRUE(load(u"8"_s, kLoadNewAction, {}, newest)->data.empty());
+    const auto refused = load(u"9"_s, kLoadMoreAction, {}, newest);
+    EXPECT_EQ(refused->status, u"1"_s) << "an unknown list type is refused, with its make";
     login(u"小红"_s);
     const auto said = post(kXiaohong, u"新的一句[开心]"_s, kMessageSendChatPath);
     ASSERT_EQ(said.status, u"0"_s);
@@ -649,7 +651,10 @@ TEST_F(DevService, ChannelListsPageAndEndWithIsend)
     ASSERT_EQ(second->data.size(), 1u);
     EXPECT_EQ(second->isend, u"1"_s);
     EXPECT_NE(first->data[0]->info.ci_id, second->data[0]->info.ci_id);
-    EXPECT_EQ(list({}, {}, {}, u"999"_s)->error, u"0"_s);
+    const auto missing = list({}, {}, {}, u"999"_s);
+    EXPECT_FALSE(m_text.isEmpty()) << "a refusal is read, not taken for a lost answer";
+    EXPECT_EQ(missing->status, u"1"_s);
+    EXPECT_EQ(missing->error, u"0"_s);
 }
 
 TEST_F(DevService, ChannelRightsAndVisits)
