@@ -5,6 +5,9 @@
 #include "uBootFrm.h"
 #include "uHomeFrm.h"
 #include "uKwoPublicSystem.h"
+#include "uMainFrm.h"
+#include "uMainSmallFrm.h"
+#include "uMusicPlayFrm.h"
 #include "uPublicData.h"
 #include "uReleaseManager.h"
 
@@ -22,11 +25,12 @@ int main(int argc, char **argv)
     RegisterVelmorFonts();
 
     TDataModule1 dataModule;
+    dataModule.MuteNotices = [](bool muted) { frmPlayMusic().SetNoticeMuted(muted); };
     ReleaseManager();
     TfrmBoot boot(TBootWindowFactories{
         .NewHome = [] { return new TfrmHome; },
-        .NewMain = {},
-        .NewMini = {},
+        .NewMain = [] { return new TfrmMain; },
+        .NewMini = [] { return new TfrmMainSmall; },
         .NewPrograms = {},
     });
     boot.FormCreate();

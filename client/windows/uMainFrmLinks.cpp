@@ -1,0 +1,11 @@
+#include "uMainFrmLinks.h"
+
+namespace velmor {
+
+TMainWindowLinks &MainWindowLinks()
+{
+    static TMainWindowLinks links;
+    return links;
+}
+
+} // namespace velmor

@@ -1,0 +1,170 @@
+// The main window's list: header and list switching, feed kinds, paging strips and the
+// item-action notices of the views.
+
+#include "uMainFrm.h"
+
+#include "KwoScrollBoxNew.h"
+#include "uBlogA.h"
+#include "uFeedLoader.h"
+#include "uKwoLabel.h"
+#include "uKwoNetImage.h"
+#include "uKwoPublicPicture.h"
+#include "WeiboCollectionVo.h"
+#include "WeiboProtocol.h"
+#include "DeleteMessageVo.h"
+#include "DeleteMessageCollectionVo.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace velmor {
+
+void TfrmMain::showHeader(QWidget *header)
+{
+    if (header == m_currentHeader)
+        return;
+    if (m_currentHeader)
+        m_currentHeader->hide();
+    header->show();
+    header->raise();
+    m_currentHeader = header;
+}
+
+// Feed kinds load through the feed loader; the other kinds belong to windows built
+// elsewhere, which fill the list through their link (until then the list stays empty).
+void TfrmMain::loadKind(const QString &kind)
+{
+    if (FeedKindOf(kind)) {
+        FeedLoader->LoadFeed(kLoadAction, kind);
+        return;
+    }
+    sbxMyInfo->Param1.clear();
+    sbxMyInfo->Param2 = kind;
+    sbxMyInfo->Clear();
+    pnlMyInfoLoad->hide();
+    pnlMyInfoLoadmore->hide();
+    if (MainWindowLinks().LoadOtherList)
+        MainWindowLinks().LoadOtherList(sbxMyInfo, kind);
+    else
+        lblMyInfoNullHint->show();
+}
+
+void TfrmMain::imgMainPageClick()
+{
+    imgMainPageNewMsg->hide();
+    imgJiao->move(97, 85);
+    showHeader(pnlChatroom_top);
+    loadKind(u"100"_s);
+}
+
+void TfrmMain::imgMentionClick()
+{
+    imgMentionMsgNew->hide();
+    showHeader(pnlTD_top);
+    loadKind(u"101"_s);
+}
+
+void TfrmMain::imgFriendClick()
+{
+    imgFriendMsgNew->hide();
+    showHeader(pnlGZ_top);
+    loadKind(u"102"_s);
+}
+
+void TfrmMain::imgLetterClick()
+{
+    imgLetterNewMsg->hide();
+    showHeader(pnlPMsgGroup_Top);
+    loadKind(u"103"_s);
+}
+
+// New comments are received comments: a visible mark always opens the received tab.
+void TfrmMain::imgCommentClick()
+{
+    showHeader(pnlPL_top);
+    if (imgCommentMsgNew->isVisibleTo(this)) {
+        imgCommentMsgNew->hide();
+        lblRecvCommontClick();
+        return;
+    }
+    loadKind(imgPLHaveSend->isVisibleTo(this) ? u"105"_s : u"104"_s);
+}
+
+void TfrmMain::lblRecvCommontClick()
+{
+    imgPlHaveRecv->show();
+    lblSendCommond->show();
+    imgPLHaveSend->hide();
+    lblRecvCommont->hide();
+    loadKind(u"104"_s);
+}
+
+void TfrmMain::lblSendCommondClick()
+{
+    imgPLHaveSend->show();
+    lblRecvCommont->show();
+    imgPlHaveRecv->hide();
+    lblSendCommond->hide();
+    loadKind(u"105"_s);
+}
+
+void TfrmMain::imgChannelClick()
+{
+    showHeader(pnlChannel_top);
+    imgJiao->move(218, 85);
+    if (m_selectedChannelTab)
+        imgChanClick(m_selectedChannelTab);
+}
+
+void TfrmMain::imgChanClick(TImage *tab)
+{
+    if (tab->Tag() != 1) {
+        tab->setTag(1);
+        tab->showResPicture(tab->Hint() + u"2"_s);
+        if (m_selectedChannelTab && m_selectedChannelTab != tab) {
+            m_selectedChannelTab->setTag(0);
+            m_selectedChannelTab->showResPicture(m_selectedChannelTab->Hint() + u"1"_s);
+        }
+        m_selectedChannelTab = tab;
+    }
+    sbxMyInfo->IfOtherType = tab == imgChanOfficial;
+    loadKind(tab == imgChanOfficial ? u"107"_s : tab == imgChanOwner ? u"108"_s : u"106"_s);
+}
+
+void TfrmMain::showLoadMoreWhenScrollable()
+{
+    if (sbxMyInfo->ContentHeight() > sbxMyInfo->viewport()->height() && !sbxMyInfo->LoadMoreStop)
+        pnlMyInfoLoadmore->show();
+    else
+        pnlMyInfoLoadmore->hide();
+}
+
+void TfrmMain::wheelEvent(QWheelEvent *event)
+{
+    QScrollBar *bar = sbxMyInfo->verticalScrollBar();
+    bar->setValue(bar->value() - event->angleDelta().y());
+    sbxMyInfo->CheckScrollEnd();
+    event->accept();
+}
+
+// The actions on messages (composers, delete, collect, users, links) come with the windows
+// that carry them out; until then a busy "more" button is given back at once.
+void TfrmMain::DoItemNotice(TBlogNoticeType type, TBlogNoticeSender &sender)
+{
+    if (type != bntImgDel && type != bntImgSC && type != bntImgDelSC)
+        return;
+    QString messageId;
+    if (auto *del = dynamic_cast<TDeleteMessageRequest *>(sender.Request.get()))
+        messageId = del->mi_id;
+    else if (auto *collect = dynamic_cast<TWeiboCollectionRequest *>(sender.Request.get()))
+        messageId = collect->mi_id;
+    else if (auto *uncollect = dynamic_cast<TDeleteMessageCollectionRequest *>(sender.Request.get()))
+        messageId = uncollect->mi_id;
+    if (auto *panel = qobject_cast<TBlogA *>(sbxMyInfo->FindItem(messageId)))
+        RestoreAction(panel, 1);
+}
+
+} // namespace velmor

@@ -1,0 +1,44 @@
+#pragma once
+// Small builders the main and mini windows share for their designed controls.
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QTimer;
+class QWidget;
+
+namespace velmor {
+
+class TImage;
+class TKwoLabel;
+class TKwoNetImage;
+
+// A colour as the designer stored it: 0x00BBGGRR.
+QColor BgrColour(int bgr);
+void SetLabelColour(QLabel *label, const QColor &colour);
+
+TImage *NewPicture(QWidget *parent, const QRect &geometry, const QString &picture);
+// A toolbar or bottom-bar button: pictures prefix + "_1" normal, "_2" hover, "_3" pressed.
+TKwoNetImage *NewBarButton(QWidget *parent, const QRect &geometry, const QString &prefix, const QString &hint);
+// The hidden 15×15 new-item mark at a button's upper right.
+TImage *NewMark(QWidget *parent, const QWidget *button);
+// A 268×33 list header with an optional caption.
+QWidget *NewHeader(QWidget *parent, const QString &caption);
+// A comment tab: the selected look, or the clickable caption of the other tab.
+TKwoLabel *NewTab(QWidget *parent, const QRect &geometry, const QString &text, bool selected);
+// A "正在加载..." strip over the list.
+QLabel *NewStrip(QWidget *parent, const QRect &geometry);
+QTimer *NewRepeatingTimer(QWidget *owner, int intervalMs, std::function<void()> onTimeout);
+
+// Runs a link of a window built elsewhere, if one is there.
+inline void CallLink(const std::function<void()> &link)
+{
+    if (link)
+        link();
+}
+
+} // namespace velmor

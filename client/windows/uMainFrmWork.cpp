@@ -1,0 +1,83 @@
+// The main window's periodic work on workers: the heartbeat and the update check.
+
+#include "uMainFrm.h"
+
+#include "HeartbeatVo.h"
+#include "KwoTimer.h"
+#include "UserProtocol.h"
+#include "uKwoMsgBox.h"
+#include "uKwoPublicFiles.h"
+#include "uKwoPublicProcesses.h"
+#include "uKwoThreadObj.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+using namespace Qt::StringLiterals;
+
+namespace velmor {
+namespace {
+
+constexpr int kUpdateHandBackMs = 10;
+const QString kHeartbeatFlag = u"3"_s;
+const QString kLauncherName = u"VelmorFmBoot"_s;
+const QString kShortcutName = u"Velmor社交电台"_s;
+
+// What the update worker hands back.
+class TUpdateCheckResult : public TRecord
+{
+public:
+    int Files = 0;
+};
+
+} // namespace
+
+// The answer is of no interest: the call only tells the service the user is still here.
+void TfrmMain::tmrSendHeartBeatTimer()
+{
+    auto *request = new THeartbeatRequest;
+    request->ui_id = m_ownId;
+    request->flag = kHeartbeatFlag;
+    StartWorker(request, [](TRecord *record) {
+        std::unique_ptr<THeartbeatRequest> owned(static_cast<THeartbeatRequest *>(record));
+        QString text;
+        SendHeartbeat(*owned, text);
+    });
+}
+
+void TfrmMain::tmrUpdateTimer()
+{
+    startUpdateCheck();
+}
+
+// One check at a time: a tick while a check runs starts nothing and asks nothing.
+void TfrmMain::startUpdateCheck()
+{
+    if (m_updateRunning)
+        return;
+    m_updateRunning = true;
+    auto *carrier = new TUpdateCheckResult;
+    StartWorker(carrier, [updater = m_updater, timer = tmrUpdateExec->Ref(), this](TRecord *record) {
+        static_cast<TUpdateCheckResult *>(record)->Files = updater->CheckForUpdates();
+        timer.Start(record, kUpdateHandBackMs, [this](TRecord *done) { tmrUpdateExecTimer(done); });
+    });
+}
+
+void TfrmMain::tmrUpdateExecTimer(TRecord *result)
+{
+    std::unique_ptr<TUpdateCheckResult> owned(static_cast<TUpdateCheckResult *>(result));
+    m_updateRunning = false;
+    if (owned->Files <= 0)
+        return;
+    const QString launcher = GetAppPath() + kLauncherName;
+    DeleteShortcut(launcher, kShortcutName, sfDesktop);
+    CreateShortcut(launcher, kShortcutName, sfDesktop);
+    AskRestartForUpdateBox(this, [launcher](QMessageBox::StandardButton answer) {
+        if (answer != QMessageBox::Yes)
+            return;
+        QProcess::startDetached(launcher, {u"1"_s});
+        QCoreApplication::quit();
+    });
+}
+
+} // namespace velmor

@@ -1,0 +1,443 @@
+// The main and mini windows against the reference service and the broker of the local
+// stack: lists, marks, pushed events, close actions and the switch between the two views.
+
+#include "KwoScrollBox.h"
+#include "KwoScrollBoxNew.h"
+#include "LoadNewVo.h"
+#include "uBlogA.h"
+#include "uBootFrm.h"
+#include "uClientConfig.h"
+#include "uIMProc.h"
+#include "uKwoLabel.h"
+#include "uKwoNetImage.h"
+#include "uKwoPublicText.h"
+#include "uMainFrm.h"
+#include "uMainSmallFrm.h"
+#include "uMediaPlayer.h"
+#include "uMusicPlayFrm.h"
+#include "uPublicData.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "MainWinTestSupport.h"
+#include "TestEnv.h"
+
+using namespace Qt::StringLiterals;
+using namespace velmor;
+
+namespace {
+
+constexpr int kListLoadMs = 10000;
+// One queue tick (1000 ms) plus the way through the broker.
+constexpr int kPushArrivesMs = 2500;
+
+class MainFrm : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { test::UseStackSettings(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(test::LogInSeededUser());
+        if (!DMIMProc()) {
+            ASSERT_TRUE(StartPush(BrokerConnectionString(), ownId()));
+        }
+        ASSERT_TRUE(test::waitUntil([] { return !DMIMProc()->SessionId().isEmpty(); }, 10000));
+    }
+
+    void TearDown() override
+    {
+        delete mini.data();
+        delete main.data();
+        DataModule1().StartFlash(false);
+    }
+
+    static QString ownId() { return DataModule1().LoginResponse->data.ui_id; }
+
+    void openWindows()
+    {
+        main = new TfrmMain(&clientConfig);
+        mini = new TfrmMainSmall(&clientConfig);
+        main->show();
+    }
+
+    bool listLoaded() const
+    {
+        return test::waitUntil([&] { return !main->pnlMyInfoLoad->isVisible(); }, kListLoadMs);
+    }
+
+    // The message panels on show, top first.
+    QStringList shownContents() const
+    {
+        QStringList contents;
+        for (QWidget *item : main->sbxMyInfo->items()) {
+            if (auto *panel = qobject_cast<TBlogA *>(item); panel && panel->Data)
+                contents << panel->Data->message.mi_content;
+        }
+        return contents;
+    }
+
+    static QString uniqueText(const QString &what)
+    {
+        return what + u" "_s + QString::number(QRandomGenerator::global()->generate());
+    }
+
+    void tick() { main->tmrImProcessTimer(); }
+
+    QTemporaryDir configDir;
+    TClientConfigOpt clientConfig{configDir.path() + u"/"_s};
+    TDataModule1 dataModule;
+    QPointer<TfrmMain> main;
+    QPointer<TfrmMainSmall> mini;
+};
+
+TEST_F(MainFrm, OpensOnTheChatRoomWithTheSeededLinesAndTheLoginMarks)
+{
+    DataModule1().LoginResponse->data.uc_new_at = u"0"_s;
+    DataModule1().LoginResponse->data.uc_new_comment = u"3"_s;
+    DataModule1().LoginResponse->data.uc_new_occasionally = u"0"_s;
+    openWindows();
+    EXPECT_EQ(main->CurrentHeader(), main->pnlChatroom_top);
+    EXPECT_EQ(main->sbxMyInfo->Param2, u"100"_s);
+    ASSERT_TRUE(listLoaded());
+    EXPECT_GT(main->sbxMyInfo->GetCount(1), 0);
+    EXPECT_FALSE(main->lblMyInfoNullHint->isVisible());
+    EXPECT_FALSE(main->imgMentionMsgNew->isVisible());
+    EXPECT_TRUE(main->imgCommentMsgNew->isVisible());
+    EXPECT_FALSE(main->imgLetterNewMsg->isVisible());
+    EXPECT_EQ(DataModule1().MainFormRef, main.data());
+    EXPECT_EQ(DataModule1().MiniFormRef, mini.data());
+    EXPECT_TRUE(test::waitUntil([] { return frmPlayMusic().GetPlayState(false) == PlayState::kPlaying; }, 15000))
+        << "the live stream of the stack does not play";
+}
+
+TEST_F(MainFrm, ChatRoomLineOfAnotherUserAppearsAtTheTopWithoutReload)
+{
+    openWindows();
+    ASSERT_TRUE(listLoaded());
+    const QString requestKey = main->sbxMyInfo->Param1;
+    const QString line = uniqueText(u"大家好 mainwin"_s);
+    test::RunOperator({u"chat-as"_s, u"小红"_s, line});
+    ASSERT_TRUE(test::waitUntil([&] { return !shownContents().isEmpty() && shownContents().first().contains(line); },
+                                kPushArrivesMs))
+        << "top line: " << qPrintable(shownContents().value(0));
+    EXPECT_EQ(main->sbxMyInfo->Param1, requestKey); // no new load was started
+    EXPECT_FALSE(main->imgMainPageNewMsg->isVisible());
+    EXPECT_TRUE(mini->imgMainPageNewMsg->isVisibleTo(mini));
+}
+
+TEST_F(MainFrm, ChatRoomLineWhileMentionsAreShownLightsTheChatRoomMarks)
+{
+    openWindows();
+    main->imgMentionClick();
+    ASSERT_TRUE(listLoaded());
+    const QStringList before = shownContents();
+    test::RunOperator({u"chat-as"_s, u"阿强"_s, uniqueText(u"有人吗 mainwin"_s)});
+    ASSERT_TRUE(test::waitUntil([&] { return main->imgMainPageNewMsg->isVisible(); }, kPushArrivesMs));
+    EXPECT_TRUE(mini->imgMainPageNewMsg->isVisibleTo(mini));
+    EXPECT_EQ(main->sbxMyInfo->Param2, u"101"_s);
+    EXPECT_EQ(shownContents(), before);
+    main->imgMainPageNewMsg->OnClick(main->imgMainPageNewMsg);
+    EXPECT_FALSE(main->imgMainPageNewMsg->isVisible());
+    EXPECT_EQ(main->CurrentHeader(), main->pnlChatroom_top);
+    EXPECT_EQ(main->sbxMyInfo->Param2, u"100"_s);
+}
+
+TEST_F(MainFrm, EqualCountsSoundAndFlashOnceButKeepTheMark)
+{
+    openWindows();
+    MediaPlayer *notice = frmPlayMusic().wmp3;
+    main->QueueIMData({u"user_count"_s, u"7"_s, u"0"_s});
+    tick();
+    EXPECT_TRUE(main->imgMentionMsgNew->isVisible());
+    EXPECT_TRUE(notice->URL().endsWith(u"msghint.mp3"_s)) << qPrintable(notice->URL());
+    EXPECT_TRUE(DataModule1().IsFlashing());
+
+    DataModule1().StartFlash(false);
+    notice->stop();
+    notice->setURL(QString());
+    main->imgMentionMsgNew->hide();
+    main->QueueIMData({u"user_count"_s, u"7"_s, u"0"_s});
+    tick();
+    EXPECT_TRUE(main->imgMentionMsgNew->isVisible());
+    EXPECT_TRUE(notice->URL().isEmpty());
+    EXPECT_FALSE(DataModule1().IsFlashing());
+
+    main->QueueIMData({u"user_count"_s, u"8"_s, u"0"_s});
+    tick();
+    EXPECT_TRUE(DataModule1().IsFlashing());
+}
+
+struct CountCase
+{
+    const char *name;
+    const char16_t *countType;
+    TImage *TfrmMain::*mark;
+    bool announced;
+};
+
+class MainFrmCounts : public MainFrm, public ::testing::WithParamInterface<CountCase>
+{
+};
+
+TEST_P(MainFrmCounts, ShowTheirMark)
+{
+    openWindows();
+    for (TImage *mark : {main->imgMentionMsgNew, main->imgCommentMsgNew, main->imgLetterNewMsg, main->imgFriendMsgNew})
+        mark->hide();
+    main->QueueIMData({u"user_count"_s, u"5"_s, QString::fromUtf16(GetParam().countType)});
+    tick();
+    EXPECT_TRUE((main->*GetParam().mark)->isVisible());
+    EXPECT_EQ(DataModule1().IsFlashing(), GetParam().announced);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, MainFrmCounts,
+                         ::testing::Values(CountCase{"Mentions", u"0", &TfrmMain::imgMentionMsgNew, true},
+                                           CountCase{"Comments", u"1", &TfrmMain::imgCommentMsgNew, true},
+                                           CountCase{"PrivateMessagesSilently", u"2", &TfrmMain::imgLetterNewMsg, false},
+                                           CountCase{"FeedMessages", u"4", &TfrmMain::imgFriendMsgNew, true}),
+                         [](const ::testing::TestParamInfo<CountCase> &info) { return std::string(info.param.name); });
+
+TEST_F(MainFrm, NewFanIsStoredAndAnnouncedThroughItsLink)
+{
+    QString fanUser, fanCount;
+    MainWindowLinks().NotifyNewFan = [&](const QString &user, const QString &count) {
+        fanUser = user;
+        fanCount = count;
+    };
+    openWindows();
+    main->QueueIMData({u"user_count"_s, u"12"_s, u"3"_s});
+    tick();
+    MainWindowLinks().NotifyNewFan = {};
+    EXPECT_EQ(DataModule1().LoginResponse->data.uc_new_fans, u"12"_s);
+    EXPECT_EQ(fanUser, ownId());
+    EXPECT_EQ(fanCount, u"12"_s);
+}
+
+TEST_F(MainFrm, UnknownAndMalformedEventsChangeNothing)
+{
+    openWindows();
+    ASSERT_TRUE(listLoaded());
+    for (TImage *mark : {main->imgMentionMsgNew, main->imgCommentMsgNew, main->imgLetterNewMsg, main->imgFriendMsgNew})
+        mark->hide();
+    const QStringList before = shownContents();
+    main->QueueIMData({u"token_info"_s, u"{}"_s, {}});
+    main->QueueIMData({u"user_piece"_s, u"not json"_s, {}});
+    main->QueueIMData({u"chat_room"_s, u"{\"broken\":"_s, {}});
+    tick();
+    EXPECT_EQ(main->PendingIMData(), 0);
+    EXPECT_FALSE(DataModule1().IsFlashing());
+    EXPECT_FALSE(main->pnlSmallnoteReback->isVisible());
+    EXPECT_EQ(shownContents(), before);
+    for (TImage *mark : {main->imgMentionMsgNew, main->imgCommentMsgNew, main->imgLetterNewMsg, main->imgFriendMsgNew})
+        EXPECT_FALSE(mark->isVisible());
+}
+
+// A record queued while the batch runs (by the same thread, inside the batch's event
+// processing) is handled in the same batch, after the ones before it.
+TEST_F(MainFrm, RecordQueuedDuringTheBatchIsHandledInTheSameBatch)
+{
+    openWindows();
+    main->QueueIMData({u"user_count"_s, u"1"_s, u"0"_s});
+    QTimer::singleShot(0, main, [this] { main->QueueIMData({u"user_count"_s, u"1"_s, u"4"_s}); });
+    tick();
+    EXPECT_EQ(main->PendingIMData(), 0);
+    EXPECT_TRUE(main->imgMentionMsgNew->isVisible());
+    EXPECT_TRUE(main->imgFriendMsgNew->isVisible());
+}
+
+static int stackIndex(const QWidget *widget)
+{
+    return int(widget->parentWidget()->children().indexOf(const_cast<QWidget *>(widget)));
+}
+
+TEST_F(MainFrm, NoteReplyComesToTheFrontOnlyUntilTheStripWasFirstExpanded)
+{
+    openWindows();
+    const QString note = test::FirstNoteOfSeededUser();
+    ASSERT_FALSE(note.isEmpty());
+    test::RunOperator({u"reply-note"_s, note, uniqueText(u"收到 mainwin"_s)});
+    ASSERT_TRUE(test::waitUntil([&] { return main->pnlSmallnoteReback->isVisible(); }, kPushArrivesMs));
+    EXPECT_GT(stackIndex(main->pnlSmallnoteReback), stackIndex(main->CurrentHeader()));
+    EXPECT_EQ(main->sbxSmallNoteReBack->ItemCount(), 2);
+    EXPECT_EQ(main->pnlSmallnoteReback->height(), TfrmMain::kStripCollapsedHeight);
+
+    main->ExpandNoteStrip();
+    EXPECT_EQ(main->pnlSmallnoteReback->height(), TfrmMain::kStripExpandedHeight);
+    EXPECT_TRUE(main->sbxSmallNoteReBack->isVisible());
+    EXPECT_TRUE(main->pnlSmallNoteClose->isVisible());
+    main->imgNoteCloseClick();
+    EXPECT_FALSE(main->pnlSmallnoteReback->isVisible());
+    EXPECT_EQ(main->pnlSmallnoteReback->height(), TfrmMain::kStripCollapsedHeight);
+
+    main->imgFriendClick(); // a header shown later lies above the strip
+    test::RunOperator({u"reply-note"_s, note, uniqueText(u"再次收到 mainwin"_s)});
+    ASSERT_TRUE(test::waitUntil([&] { return main->pnlSmallnoteReback->isVisible(); }, kPushArrivesMs));
+    EXPECT_LT(stackIndex(main->pnlSmallnoteReback), stackIndex(main->CurrentHeader()));
+    EXPECT_EQ(main->sbxSmallNoteReBack->ItemCount(), 3); // the replies stay in the list
+}
+
+TEST_F(MainFrm, CommentListOpensOnTheReceivedTabWhenItsMarkWasVisible)
+{
+    openWindows();
+    main->imgCommentClick();
+    main->lblSendCommondClick();
+    EXPECT_EQ(main->sbxMyInfo->Param2, u"105"_s);
+    main->imgMainPageClick();
+    main->imgCommentClick(); // no mark: the tab last chosen
+    EXPECT_EQ(main->sbxMyInfo->Param2, u"105"_s);
+    EXPECT_TRUE(main->imgPLHaveSend->isVisible());
+
+    main->imgMainPageClick();
+    main->imgCommentMsgNew->show();
+    main->imgCommentClick();
+    EXPECT_EQ(main->sbxMyInfo->Param2, u"104"_s);
+    EXPECT_TRUE(main->imgPlHaveRecv->isVisible());
+    EXPECT_FALSE(main->imgPLHaveSend->isVisible());
+    EXPECT_FALSE(main->imgCommentMsgNew->isVisible());
+    ASSERT_TRUE(listLoaded());
+    EXPECT_GT(main->sbxMyInfo->GetCount(1) + int(main->lblMyInfoNullHint->isVisible()), 0);
+}
+
+TEST_F(MainFrm, ChannelButtonReloadsTheSelectedTab)
+{
+    openWindows();
+    main->imgChannelClick();
+    EXPECT_EQ(main->CurrentHeader(), main->pnlChannel_top);
+    EXPECT_EQ(main->sbxMyInfo->Param2, u"107"_s);
+    main->imgChanClick(main->imgChanPersonal);
+    EXPECT_EQ(main->imgChanPersonal->Tag(), 1);
+    EXPECT_EQ(main->imgChanOfficial->Tag(), 0);
+    main->imgMainPageClick();
+    main->imgChannelClick();
+    EXPECT_EQ(main->sbxMyInfo->Param2, u"106"_s);
+    EXPECT_TRUE(main->lblMyInfoNullHint->isVisible()); // no channel lists yet: an empty list, no load strip
+    EXPECT_FALSE(main->pnlMyInfoLoad->isVisible());
+}
+
+TEST_F(MainFrm, LongNicknameIsCutWithItsFullTextAsHint)
+{
+    const QString nickname = u"一个非常非常长的昵称用来测试"_s;
+    DataModule1().LoginResponse->data.ui_nickname = nickname;
+    openWindows();
+    const QFontMetrics metrics(main->lblMyNick->font());
+    ASSERT_GT(metrics.horizontalAdvance(u"Hi "_s + nickname), TfrmMain::kNickMaxWidth);
+    EXPECT_TRUE(main->lblMyNick->text().endsWith(u"..."_s));
+    // What is kept fits in the width; the dots come on top.
+    EXPECT_LE(metrics.horizontalAdvance(main->lblMyNick->text().chopped(3)), TfrmMain::kNickMaxWidth);
+    EXPECT_GT(main->lblMyNick->text().size(), 6);
+    EXPECT_EQ(main->lblMyNick->toolTip(), u"Hi "_s + nickname);
+    main->NicknameChanged(u"小明"_s);
+    EXPECT_EQ(main->lblMyNick->text(), u"hi,小明"_s);
+}
+
+class MainFrmClose : public MainFrm
+{
+protected:
+    void setCloseAction(int action)
+    {
+        TClientConfigRec record;
+        record.LoginName = DataModule1().LoginResponse->data.ui_loginname;
+        record.CloseAction = quint8(action);
+        ASSERT_TRUE(clientConfig.WriteConfig(record));
+    }
+
+    // Runs the application's loop until the click ends it (true) or 3 s have passed.
+    static bool endsTheProgram(const std::function<void()> &click)
+    {
+        bool timedOut = false;
+        QTimer::singleShot(0, click);
+        QTimer::singleShot(3000, [&] {
+            timedOut = true;
+            QCoreApplication::quit();
+        });
+        QApplication::exec();
+        return !timedOut;
+    }
+};
+
+TEST_F(MainFrmClose, OneHidesAndTwoEndsTheProgram)
+{
+    openWindows();
+    setCloseAction(caHideToTray);
+    main->imgCloseClick();
+    EXPECT_FALSE(main->isVisible());
+    main->show();
+    mini->show();
+    mini->imgCloseClick();
+    EXPECT_FALSE(mini->isVisible());
+
+    setCloseAction(caClose);
+    EXPECT_TRUE(endsTheProgram([this] { main->imgCloseClick(); }));
+    mini->show();
+    EXPECT_TRUE(endsTheProgram([this] { mini->imgCloseClick(); }));
+}
+
+TEST_F(MainFrmClose, AskKeepsTheWindow)
+{
+    openWindows();
+    setCloseAction(caAsk);
+    main->imgCloseClick();
+    EXPECT_TRUE(main->isVisible());
+}
+
+class MainFrmViews : public MainFrm
+{
+protected:
+    void openThroughBoot()
+    {
+        boot = std::make_unique<TfrmBoot>(TBootWindowFactories{
+            .NewHome = {},
+            .NewMain = [this] { return new TfrmMain(&clientConfig); },
+            .NewMini = [this] { return new TfrmMainSmall(&clientConfig); },
+            .NewPrograms = {},
+        });
+        boot->DoOrder({otOpenMainWindows, {}});
+        main = qobject_cast<TfrmMain *>(boot->Main());
+        mini = qobject_cast<TfrmMainSmall *>(boot->Mini());
+    }
+    void TearDown() override
+    {
+        boot.reset(); // frees both windows
+        MainFrm::TearDown();
+    }
+    std::unique_ptr<TfrmBoot> boot;
+};
+
+TEST_F(MainFrmViews, FullMiniFullKeepsPositionAndOpensTheChatRoomOnlyWhenMarked)
+{
+    openThroughBoot();
+    ASSERT_TRUE(main && mini);
+    main->move(120, 80);
+    main->imgMentionClick();
+    main->imgSimpleClick();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(mini->isVisible());
+    EXPECT_EQ(mini->pos(), QPoint(120, 80));
+    EXPECT_EQ(mini->Tag(), kCurrentViewTag);
+
+    mini->imgMainPageClick(); // no mark: the full view keeps its page
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(mini->isVisible());
+    EXPECT_EQ(main->pos(), QPoint(120, 80));
+    EXPECT_EQ(main->sbxMyInfo->Param2, u"101"_s);
+
+    main->imgSimpleClick();
+    mini->imgMainPageNewMsg->show();
+    mini->imgMainPageClick();
+    EXPECT_FALSE(mini->imgMainPageNewMsg->isVisibleTo(mini));
+    EXPECT_EQ(main->sbxMyInfo->Param2, u"100"_s);
+    EXPECT_EQ(main->CurrentHeader(), main->pnlChatroom_top);
+
+    main->imgSimpleClick();
+    mini->imgChannelClick(); // always the channel lists
+    EXPECT_EQ(main->CurrentHeader(), main->pnlChannel_top);
+}
+
+} // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// What the main-window tests share: the stack's settings, a real login of the seeded user,
+// the reference service's operator commands and the client records of a test.
+
+#include <QString>
+#include <QStringList>
+
+namespace velmor::test {
+
+inline const QString kLoginName = QStringLiteral("xiaoming@velmor.local");
+inline const QString kPassword = QStringLiteral("velmor123");
+
+// Loads the stack's settings with a silent audio output.
+void UseStackSettings();
+// Logs the seeded user in against the stack and stores the answer in DataModule1().
+// False (with a message on stderr) when the service refused or did not answer.
+bool LogInSeededUser();
+// Runs an operator command of the stack's reference service; its standard output.
+QString RunOperator(const QStringList &arguments);
+// The id of the first note the seeded user wrote (from the operator's list).
+QString FirstNoteOfSeededUser();
+
+} // namespace velmor::test
