@@ -76,6 +76,10 @@ void TfrmMain::setupUi()
     Strip = new TPlayerStrip(this, TPlayerStrip::Variant::Main);
     Strip->netImgItemPic->move(7, 6);
     imgRectJiao = NewPicture(this, QRect(6, 5, 80, 80), u"frame_80"_s);
+    // The player state sits on the picture's lower band, above the picture and its frame.
+    Strip->imgmusicT->raise();
+    Strip->imgMusicD->raise();
+    Strip->lblWmp1Status->raise();
     Strip->imgmusicT->move(14, 57);
     Strip->imgMusicD->move(14, 57);
     Strip->lblWmp1Status->setGeometry(16, 67, 62, 12);

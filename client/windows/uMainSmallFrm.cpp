@@ -51,6 +51,10 @@ void TfrmMainSmall::setupUi()
     Strip = new TPlayerStrip(this, TPlayerStrip::Variant::Mini);
     Strip->netImgItemPic->move(7, 7);
     imgRectJiao = NewPicture(this, QRect(6, 6, 80, 80), u"frame_80"_s);
+    // The player state sits on the picture's lower band, above the picture and its frame.
+    Strip->imgmusicT->raise();
+    Strip->imgMusicD->raise();
+    Strip->lblWmp1Status->raise();
     Strip->imgmusicT->move(14, 58);
     Strip->imgMusicD->move(14, 58);
     Strip->lblWmp1Status->setGeometry(15, 68, 62, 12);
