@@ -199,8 +199,12 @@ void seedSocial(Service &s, const std::vector<std::int64_t> &u)
         {2, 1, "晚上七点，老地方见"},
         {3, 1, "借我的吉他什么时候还？[坏笑]"},
     };
-    for (const auto &pm : pms)
-        sendPrivateMessage(s, NewPrivateMessage::text(u[pm.from], u[pm.to], pm.text));
+    const auto now = Service::now();
+    for (std::size_t i = 0; i < std::size(pms); ++i) {
+        const auto id = sendPrivateMessage(s, NewPrivateMessage::text(u[pms[i].from], u[pms[i].to], pms[i].text));
+        s.db().run("UPDATE private_messages SET createtime = ? WHERE oi_id = ?",
+                   now - static_cast<std::int64_t>(std::size(pms) - i) * 5 * 60 * 1000, id);
+    }
 }
 
 void seedNotes(Service &s, const std::vector<std::int64_t> &u, std::int64_t now)

@@ -8,7 +8,9 @@
 #include "CreateChannelVo.h"
 #include "DeleteChannelVo.h"
 #include "DeleteMessageCollectionVo.h"
+#include "ChatRoomMessageforwardVo.h"
 #include "DeleteMessageGroupVo.h"
+#include "DeleteOccasionallyVo.h"
 #include "DeleteMessageVo.h"
 #include "GetChannelProgramVo.h"
 #include "GetChannelVo.h"
@@ -483,6 +485,18 @@ TEST_F(DevService, ChatRoomPagesEndWithMakeTwoAndLoadNewSeesNewLines)
     const auto fresh = load(u"8"_s, kLoadNewAction, {}, newest);
     ASSERT_EQ(fresh->data.size(), 1u);
     EXPECT_EQ(fresh->data.front()->message.mi_id, said.data.message.mi_id);
+
+    // A feed message put into the chat room arrives there with the message it carries.
+    const QString feed = post(kXiaohong, u"值得一看"_s).data.message.mi_id;
+    TChatRoomMessageforwardRequest f;
+    f.ui_id = kXiaohong;
+    f.mi_id = feed;
+    TChatRoomMessageforwardResponse forwarded;
+    ChatRoomMessageforward(f, forwarded, m_text);
+    ASSERT_EQ(forwarded.status, u"0"_s) << m_text.toStdString();
+    const auto room = load(u"8"_s, kLoadAction);
+    EXPECT_EQ(room->data.front()->message.mi_id, forwarded.data.message.mi_id);
+    EXPECT_EQ(room->data.front()->comment.mi_id, feed);
 }
 
 TEST_F(DevService, CommentsAndForwardsReferToTheirMessageAndCount)
@@ -592,7 +606,7 @@ TEST_F(DevService, PrivateMessagesAreReadableOnlyByTheirTwoUsers)
     };
     const auto messages = read(kXiaoming, uo);
     ASSERT_EQ(messages->data.size(), 3u);
-    EXPECT_LT(messages->data[0]->oi_createtime.toLongLong(), messages->data[2]->oi_createtime.toLongLong());
+    EXPECT_LT(messages->data[0]->oi_id.toLongLong(), messages->data[2]->oi_id.toLongLong()) << "oldest first";
     EXPECT_EQ(read(kXiaohong, uo)->error, u"2"_s);
     EXPECT_EQ(read(kAqiang, uo)->error, u"2"_s);
     EXPECT_EQ(read(kXiaoming, u"999"_s)->error, u"2"_s);
@@ -608,6 +622,16 @@ TEST_F(DevService, PrivateMessagesAreReadableOnlyByTheirTwoUsers)
         return std::make_pair(resp.status + u'/' + resp.error, resp.data.uo_id);
     };
     EXPECT_EQ(send(u"小红"_s, u"回信[开心]"_s), std::make_pair(u"0/"_s, uo));
+    TDeleteOccasionallyRequest one;
+    one.ui_id = kXiaoming;
+    one.oi_id = messages->data[0]->oi_id;
+    TDeleteOccasionallyResponse removed;
+    DeleteOccasionally(one, removed, m_text);
+    EXPECT_EQ(removed.status, u"0"_s);
+    EXPECT_EQ(read(kXiaoming, uo)->data.size(), 3u) << "one of three gone, the reply added";
+    TDeleteOccasionallyResponse again;
+    DeleteOccasionally(one, again, m_text);
+    EXPECT_EQ(again.error, u"2"_s);
     EXPECT_EQ(send(QString(), u"无人"_s).first, u"1/1"_s);
     EXPECT_EQ(send(u"不存在"_s, u"无人"_s).first, u"1/3"_s);
     EXPECT_EQ(send(u"小红"_s, QString()).first, u"1/2"_s);
