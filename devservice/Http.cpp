@@ -3,7 +3,6 @@
 #include "Service.h"
 
 #include <cstdio>
-#include <regex>
 
 namespace velmor::dev {
 
@@ -57,7 +56,12 @@ void answer(httplib::Response &res, const JObj &envelope)
 
 void post(httplib::Server &server, Service &service, const std::string &path, Handler handler)
 {
-    const std::string pattern = std::regex_replace(path, std::regex("\\."), "\\.");
+    std::string pattern;
+    for (const char c : path) {
+        if (c == '.')
+            pattern += '\\';
+        pattern += c;
+    }
     server.Post(pattern, [&service, handler, path](const httplib::Request &req, httplib::Response &res) {
         std::lock_guard lock(service.db().mutex());
         try {

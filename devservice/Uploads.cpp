@@ -4,7 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cctype>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -57,8 +58,15 @@ std::string FileStore::store(const std::string &content, const std::string &exte
 
 bool FileStore::isGeneratedName(const std::string &name)
 {
-    static const std::regex pattern("^[0-9a-f]{32}\\.(png|jpg|gif|bmp|mp3|wav|amr)$");
-    return std::regex_match(name, pattern);
+    static const std::set<std::string> extensions = {"png", "jpg", "gif", "bmp", "mp3", "wav", "amr"};
+    constexpr std::size_t kHexDigits = 32;
+    if (name.size() <= kHexDigits + 1 || name[kHexDigits] != '.')
+        return false;
+    for (std::size_t i = 0; i < kHexDigits; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i])) && (name[i] < 'a' || name[i] > 'f'))
+            return false;
+    }
+    return extensions.count(name.substr(kHexDigits + 1)) > 0;
 }
 
 std::optional<std::string> FileStore::read(const std::string &name) const

@@ -6,7 +6,6 @@
 #include "Security.h"
 #include "Service.h"
 
-#include <regex>
 
 namespace velmor::dev {
 namespace {
@@ -140,13 +139,27 @@ void changeFollow(Service &s, const httplib::Request &req, httplib::Response &re
     answer(res, okEnvelope(Json::str(relation)));
 }
 
+// The text value of a member of a small flat JSON object such as {"province":"..","city":".."}.
 std::optional<std::string> jsonMember(const std::string &json, const std::string &name)
 {
-    const std::regex pattern("\"" + name + "\"\\s*:\\s*\"((?:[^\"\\\\]|\\\\.)*)\"");
-    std::smatch m;
-    if (!std::regex_search(json, m, pattern))
+    std::size_t pos = json.find("\"" + name + "\"");
+    if (pos == std::string::npos)
         return std::nullopt;
-    return std::regex_replace(m[1].str(), std::regex("\\\\(.)"), "$1");
+    pos = json.find_first_not_of(" \t\r\n", pos + name.size() + 2);
+    if (pos == std::string::npos || json[pos] != ':')
+        return std::nullopt;
+    pos = json.find_first_not_of(" \t\r\n", pos + 1);
+    if (pos == std::string::npos || json[pos] != '"')
+        return std::nullopt;
+    std::string value;
+    for (++pos; pos < json.size() && json[pos] != '"'; ++pos) {
+        if (json[pos] == '\\' && pos + 1 < json.size())
+            ++pos;
+        value += json[pos];
+    }
+    if (pos >= json.size())
+        return std::nullopt;
+    return value;
 }
 
 void modifyUserInfo(Service &s, const httplib::Request &req, httplib::Response &res)
