@@ -1,6 +1,7 @@
 // The main and mini windows against the reference service and the broker of the local
 // stack: lists, marks, pushed events, close actions and the switch between the two views.
 
+#include "AppSettings.h"
 #include "KwoScrollBox.h"
 #include "KwoScrollBoxNew.h"
 #include "LoadNewVo.h"
@@ -16,8 +17,14 @@
 #include "uMediaPlayer.h"
 #include "uMusicPlayFrm.h"
 #include "uPublicData.h"
+#include "VelmorFonts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSemaphore>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -40,7 +47,11 @@ constexpr int kPushArrivesMs = 2500;
 class MainFrm : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { test::UseStackSettings(); }
+    static void SetUpTestSuite()
+    {
+        test::UseStackSettings();
+        RegisterVelmorFonts();
+    }
 
     void SetUp() override
     {
@@ -60,9 +71,9 @@ protected:
 
     static QString ownId() { return DataModule1().LoginResponse->data.ui_id; }
 
-    void openWindows()
+    void openWindows(std::shared_ptr<TUpdateChecker> updater = {})
     {
-        main = new TfrmMain(&clientConfig);
+        main = new TfrmMain(&clientConfig, std::move(updater));
         mini = new TfrmMainSmall(&clientConfig);
         main->show();
     }
@@ -335,6 +346,63 @@ TEST_F(MainFrm, LongNicknameIsCutWithItsFullTextAsHint)
     EXPECT_EQ(main->lblMyNick->toolTip(), u"Hi "_s + nickname);
     main->NicknameChanged(u"小明"_s);
     EXPECT_EQ(main->lblMyNick->text(), u"hi,小明"_s);
+}
+
+// An update check that runs until the test lets it answer.
+class HeldUpdateChecker : public TUpdateChecker
+{
+public:
+    void Prepare(const QString &, const QString &updateFolder, const QString &manifestUrl) override
+    {
+        folder = updateFolder;
+        manifest = manifestUrl;
+    }
+    int CheckForUpdates() override
+    {
+        ++calls;
+        release.acquire();
+        return files.load();
+    }
+    QString folder;
+    QString manifest;
+    std::atomic<int> calls{0};
+    std::atomic<int> files{0};
+    QSemaphore release;
+};
+
+TEST_F(MainFrm, UpdateCheckNeverOverlapsAndAsksOnlyWhenFilesWereDownloaded)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8()); // the desktop shortcut lands here
+    auto updater = std::make_shared<HeldUpdateChecker>();
+    openWindows(updater);
+    EXPECT_TRUE(updater->folder.endsWith(u"/update/"_s));
+    EXPECT_EQ(updater->manifest, AppSettings::get().UpdateManifestUrl);
+    ASSERT_TRUE(test::waitUntil([&] { return updater->calls == 1; }));
+    EXPECT_TRUE(main->UpdateCheckRunning());
+    main->tmrUpdateTimer(); // the 10-minute tick while the first check runs
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(updater->calls, 1);
+
+    updater->release.release();
+    ASSERT_TRUE(test::waitUntil([&] { return !main->UpdateCheckRunning(); }));
+    EXPECT_TRUE(main->findChildren<QMessageBox *>().isEmpty());
+
+    updater->files = 2;
+    main->tmrUpdateTimer();
+    ASSERT_TRUE(test::waitUntil([&] { return updater->calls == 2; }));
+    updater->release.release();
+    ASSERT_TRUE(test::waitUntil([&] { return !main->findChildren<QMessageBox *>().isEmpty(); }));
+    QMessageBox *box = main->findChildren<QMessageBox *>().first();
+    EXPECT_EQ(box->text(), u"Velmor社交电台有更新，是否立即重启应用程序完成升级？"_s);
+    EXPECT_EQ(box->windowTitle(), u"升级提示"_s);
+    EXPECT_FALSE(main->UpdateCheckRunning());
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    EXPECT_TRUE(QFileInfo::exists(desktop + u"/Velmor社交电台.desktop"_s)) << qPrintable(desktop);
+    box->button(QMessageBox::No)->click();
+    EXPECT_TRUE(main->isVisible()); // "No" keeps the client running
+    qputenv("HOME", oldHome);
 }
 
 class MainFrmClose : public MainFrm

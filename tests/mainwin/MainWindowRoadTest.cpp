@@ -16,6 +16,7 @@
 #include "uPlayerStrip.h"
 #include "uPublicData.h"
 #include "uSysConfig.h"
+#include "VelmorFonts.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,7 +69,11 @@ bool screenshot(const QString &file)
 class MainFrmRoad : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { test::UseStackSettings(); }
+    static void SetUpTestSuite()
+    {
+        test::UseStackSettings();
+        RegisterVelmorFonts(); // the client's fonts, as its entry registers them
+    }
 
     QTemporaryDir configDir;
     TClientConfigOpt clientConfig{configDir.path() + u"/"_s};

@@ -7,7 +7,8 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 runs=${2:-5}
 if [[ -z ${VELMOR_MEASURE_INNER:-} ]]; then
-  VELMOR_MEASURE_INNER=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+  self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+  VELMOR_MEASURE_INNER=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$self" "$build" "$runs"
 fi
 export QT_QPA_PLATFORM=xcb
 
