@@ -182,3 +182,10 @@ void StreamServer::dropConnections()
 }
 
 } // namespace velmor::test
+
+// Sanitizer builds: libVLC's plugins are built without frame pointers, so the fast unwinder
+// stops inside them and the libVLC suppressions of tests/lsan.supp could never match.
+extern "C" __attribute__((visibility("default"), used)) const char *__asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
