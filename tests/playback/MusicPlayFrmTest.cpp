@@ -58,6 +58,10 @@ QByteArray readAll(const QString &path)
 class MusicPlayFrmTest : public ::testing::Test
 {
 protected:
+    // The tools run before any thread of the test starts (sanitizer builds refuse threads in
+    // a child forked from a threaded process).
+    static void SetUpTestSuite() { media(); }
+
     void SetUp() override
     {
         ASSERT_FALSE(media().tone.isEmpty()) << "sox or lame failed";

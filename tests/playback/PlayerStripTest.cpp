@@ -122,12 +122,14 @@ class PlayerStripTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        stream = new StreamServer;
-        service = new LoopbackHttpServer;
+        // The tools run before any thread of the test starts (sanitizer builds refuse
+        // threads in a child forked from a threaded process).
         media = new QTemporaryDir;
         const QString live = makeMp3(media->path(), QStringLiteral("live"), 4,
                                      {QStringLiteral("-b"), QStringLiteral("32"), QStringLiteral("-t")});
         const QString voice = makeMp3(media->path(), QStringLiteral("voice"), 3, {QStringLiteral("-b"), QStringLiteral("32")});
+        stream = new StreamServer;
+        service = new LoopbackHttpServer;
         stream->addLive(QStringLiteral("/live.mp3"), readAll(live), 5000);
         stream->addFile(QStringLiteral("/voice.mp3"), readAll(voice));
         AppSettings settings = AppSettings::defaults();

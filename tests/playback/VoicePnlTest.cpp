@@ -48,6 +48,7 @@ class VoicePnlTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        media(); // before the player's threads start
         AppSettings settings = AppSettings::defaults();
         settings.VlcOptions = testVlcOptions();
         AppSettings::set(settings);
