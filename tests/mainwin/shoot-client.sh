@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The real client on a private Xvfb against the local stack: screenshots of the home window,
+# of the main window after a login typed through XTest, of the mini window and of the full
+# view again. PNGs land in BUILD_DIR/mainwin-shots/run-*.png.
+#   tests/mainwin/shoot-client.sh BUILD_DIR      (the stack must be up: scripts/stack up --dir BUILD_DIR/stack --build BUILD_DIR)
+set -euo pipefail
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+if [[ -z ${VELMOR_SHOOT_INNER:-} ]]; then
+  VELMOR_SHOOT_INNER=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$here/shoot-client.sh" "$build"
+fi
+out=$build/mainwin-shots
+mkdir -p "$out"
+export VELMOR_INI=$build/stack/velmorfm.ini QT_QPA_PLATFORM=xcb
+shot() { "$build/tools/screenshot/velmor-shot" "$out/run-$1.png"; }
+# The position of the first viewable window of this size.
+window_at() { { xwininfo -root -tree || true; } | sed -nE "/ $1\+/{s/.* $1\+([0-9]+)\+([0-9]+).*/\1 \2/p;q}"; }
+
+rm -rf "$build/bin/ccfs" # no remembered login name in the way of the typed one
+"$build/bin/VelmorFm" >"$out/run-client.log" 2>&1 &
+pid=$!
+trap 'kill $pid 2>/dev/null || true' EXIT
+until [[ -n $(window_at 302x205) ]]; do sleep 0.2; done
+sleep 1
+shot home
+read -r hx hy <<<"$(window_at 302x205)"
+"$here/xinput.py" click $((hx + 150)) $((hy + 66)) && "$here/xinput.py" type "xiaoming@velmor.local"
+"$here/xinput.py" click $((hx + 150)) $((hy + 98)) && "$here/xinput.py" type "velmor123"
+"$here/xinput.py" click $((hx + 150)) $((hy + 165))
+until [[ -n $(window_at 270x586) ]]; do sleep 0.2; done
+sleep 6 # the stream connects, the chat room and the pictures load
+shot main
+read -r mx my <<<"$(window_at 270x586)"
+"$here/xinput.py" click $((mx + 23)) $((my + 571)) # 收起
+sleep 2
+shot mini
+"$here/xinput.py" click $((mx + 103)) $((my + 74)) # the mini window's 聊天室
+sleep 2
+shot full
+echo "screenshots: $out/run-{home,main,mini,full}.png"
