@@ -22,6 +22,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QSemaphore>
 #include <QStandardPaths>
@@ -261,6 +263,78 @@ TEST_F(MainFrm, RecordQueuedDuringTheBatchIsHandledInTheSameBatch)
     EXPECT_EQ(main->PendingIMData(), 0);
     EXPECT_TRUE(main->imgMentionMsgNew->isVisible());
     EXPECT_TRUE(main->imgFriendMsgNew->isVisible());
+}
+
+// A chat-room line with a picture and a voice on the picture host's name: the list shows
+// them by the host's numeric address.
+TEST_F(MainFrm, PushedChatRoomLineFetchesMediaByTheHostAddress)
+{
+    openWindows();
+    ASSERT_TRUE(listLoaded());
+    TIMDataQueue captured; // a real pushed body, taken before the window sees it
+    DMIMProc()->setReceiver(&captured);
+    test::RunOperator({u"chat-as"_s, u"小红"_s, uniqueText(u"看图 mainwin"_s)});
+    const bool arrived = test::waitUntil([&] { return captured.count() > 0; }, kPushArrivesMs);
+    DMIMProc()->setReceiver(main);
+    ASSERT_TRUE(arrived);
+    TIMData line = captured.takeAll().first();
+    ASSERT_EQ(line.MsgType, u"chat_room"_s);
+    QJsonObject body = QJsonDocument::fromJson(line.Body.toUtf8()).object();
+    const AppSettings &settings = AppSettings::get();
+    ASSERT_FALSE(settings.ImageHost.isEmpty());
+    body[u"mi_image_b"_s] = u"http://"_s + settings.ImageHost + u"/pic/b.png"_s;
+    body[u"mi_voice"_s] = u"http://"_s + settings.ImageHost + u"/voice/v.mp3"_s;
+    line.Body = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
+    main->QueueIMData(line);
+    tick();
+    auto *top = qobject_cast<TBlogA *>(main->sbxMyInfo->items().value(0));
+    ASSERT_TRUE(top && top->Data);
+    EXPECT_EQ(top->Data->message.mi_image_b, u"http://"_s + settings.ImageHostAddress + u"/pic/b.png"_s);
+    EXPECT_EQ(top->Data->message.mi_voice, u"http://"_s + settings.ImageHostAddress + u"/voice/v.mp3"_s);
+}
+
+// Lines keep coming while the user reads: once the list holds more lines than it shows,
+// the bottom strip offers more again, even after the first page said the list had ended.
+TEST_F(MainFrm, ChatRoomLinesBeyondTheShownWindowReopenLoadingMore)
+{
+    openWindows();
+    ASSERT_TRUE(listLoaded());
+    main->sbxMyInfo->LoadMoreStop = true;
+    main->pnlMyInfoLoadmore->hide();
+    const int lines = main->sbxMyInfo->MaxNum + 1;
+    for (int i = 0; i < lines; ++i)
+        test::RunOperator({u"chat-as"_s, u"阿强"_s, uniqueText(u"刷屏 mainwin"_s)});
+    ASSERT_TRUE(test::waitUntil([&] { return main->sbxMyInfo->GetCount(0) > main->sbxMyInfo->GetCount(1); }, 10000));
+    EXPECT_FALSE(main->sbxMyInfo->LoadMoreStop);
+    EXPECT_TRUE(main->pnlMyInfoLoadmore->isVisible());
+    EXPECT_GT(main->sbxMyInfo->ContentHeight(), main->sbxMyInfo->viewport()->height());
+}
+
+TEST_F(MainFrm, PrivateMessagesGoThroughTheConversationLink)
+{
+    qint64 answer = 3;
+    QStringList bodies;
+    MainWindowLinks().DeliverPrivateMessage = [&](const QString &body) {
+        bodies << body;
+        return answer;
+    };
+    openWindows();
+    main->imgLetterNewMsg->hide();
+    main->QueueIMData({u"user_occasionally"_s, u"{\"a\":1}"_s, {}});
+    tick();
+    EXPECT_EQ(bodies, QStringList{u"{\"a\":1}"_s});
+    EXPECT_TRUE(DataModule1().HasUnreadPmUser(u"3"_s));
+    EXPECT_TRUE(DataModule1().IsFlashing());
+    EXPECT_TRUE(main->imgLetterNewMsg->isVisible());
+
+    DataModule1().StartFlash(false);
+    answer = 0; // an open conversation took it
+    main->QueueIMData({u"user_occasionally"_s, u"{}"_s, {}});
+    tick();
+    MainWindowLinks().DeliverPrivateMessage = {};
+    EXPECT_FALSE(DataModule1().IsFlashing());
+    EXPECT_FALSE(DataModule1().HasUnreadPmUser(u"0"_s));
+    EXPECT_EQ(bodies.size(), 2);
 }
 
 static int stackIndex(const QWidget *widget)
