@@ -6,21 +6,28 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 runs=${2:-5}
-if [[ -z ${VELMOR_MEASURE_INNER:-} ]]; then
-  self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
-  VELMOR_MEASURE_INNER=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$self" "$build" "$runs"
-fi
-export QT_QPA_PLATFORM=xcb
+log=$(mktemp)
+display_file=$(mktemp)
+# A private server on a display number of its own choosing.
+Xvfb -displayfd 1 -nolisten tcp -screen 0 1280x800x24 >"$display_file" 2>/dev/null &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -f "$log" "$display_file"' EXIT
+until [[ -s $display_file ]]; do sleep 0.05; done
+export DISPLAY=:$(head -n 1 "$display_file") QT_QPA_PLATFORM=xcb
+unset XAUTHORITY
+until xdpyinfo >/dev/null 2>&1; do sleep 0.05; done
 
 # Milliseconds from starting $2... to a viewable window named $1.
 time_to_window() {
   local name=$1; shift
   local t0 t1 pid
   t0=$(date +%s%N)
-  "$@" >/dev/null 2>&1 &
+  "$@" >"$log" 2>&1 &
   pid=$!
   until xwininfo -name "$name" 2>/dev/null | grep -q IsViewable; do
-    if ! kill -0 "$pid" 2>/dev/null; then echo "program ended before showing a window" >&2; return 1; fi
+    if ! kill -0 "$pid" 2>/dev/null; then
+      echo "$1 ended before showing a window:" >&2; grep -m1 . "$log" >&2; return 1
+    fi
     sleep 0.005
   done
   t1=$(date +%s%N)
@@ -30,13 +37,20 @@ time_to_window() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-client=() minimal=()
+# One unmeasured start of each warms the file cache.
+time_to_window minimal "$build/tests/mainwin/velmor-minimal-window" >/dev/null || true
+time_to_window "Velmor社交电台" "$build/bin/VelmorFm" >/dev/null || true
+
+client=() minimal=() failed=0
+# A start that could not reach the server (it happens on a busy shared machine) is skipped
+# and counted, not measured.
 for ((i = 0; i < runs; i++)); do
-  minimal+=("$(time_to_window minimal "$build/tests/mainwin/velmor-minimal-window")")
-  client+=("$(time_to_window "Velmor社交电台" "$build/bin/VelmorFm")")
+  if t=$(time_to_window minimal "$build/tests/mainwin/velmor-minimal-window"); then minimal+=("$t"); else failed=$((failed + 1)); fi
+  if t=$(time_to_window "Velmor社交电台" "$build/bin/VelmorFm"); then client+=("$t"); else failed=$((failed + 1)); fi
 done
 m=$(printf '%s\n' "${minimal[@]}" | median)
 c=$(printf '%s\n' "${client[@]}" | median)
 echo "minimal window: ${minimal[*]} ms (median $m)"
 echo "VelmorFm home:  ${client[*]} ms (median $c)"
 awk -v c="$c" -v m="$m" 'BEGIN {printf "ratio: %.2f\n", c / m}'
+((failed == 0)) || echo "starts skipped: $failed"

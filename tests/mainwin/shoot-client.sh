@@ -30,6 +30,7 @@ read -r hx hy <<<"$(window_at 302x205)"
 until [[ -n $(window_at 270x586) ]]; do sleep 0.2; done
 sleep 6 # the stream connects, the chat room and the pictures load
 shot main
+echo "VelmorFm resident memory after login (chat room shown, stream playing): $(awk '/VmRSS/ {print $2, $3}' /proc/$pid/status)"
 read -r mx my <<<"$(window_at 270x586)"
 "$here/xinput.py" click $((mx + 23)) $((my + 571)) # 收起
 sleep 2
