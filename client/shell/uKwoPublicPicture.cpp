@@ -320,7 +320,7 @@ bool FitPictureInBox(TImage &image, int boxWidth, int boxHeight)
     const int h = image.pictureSize().height();
     const double rw = double(w) / boxWidth;
     const double rh = double(h) / boxHeight;
-    // Round half to even: the banker's rounding that the fitted sizes were specified with.
+    // Round half to even, so that a fitted side of 22.5 pixels becomes 22.
     const auto round = [](double v) { return int(std::nearbyint(v)); };
     QSize size;
     if (w < boxWidth && h < boxHeight)
