@@ -8,27 +8,29 @@
 #include "uReleaseManager.h"
 
 #include <QFile>
-#include <QMutex>
-#include <QMutexLocker>
+
+#include <mutex>
 
 namespace velmor {
 
-// The key of the newest load, read by workers to notice that they were superseded.
+// The key of the newest load, read by workers to notice that they were superseded. A
+// standard mutex: its hand-over is visible to the thread sanitizer, QMutex's contended path
+// is not.
 struct TNetImageLoadKey
 {
     QString current() const
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard lock(m_lock);
         return m_key;
     }
     void set(const QString &key)
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard lock(m_lock);
         m_key = key;
     }
 
 private:
-    mutable QMutex m_lock;
+    mutable std::mutex m_lock;
     QString m_key;
 };
 

@@ -1,5 +1,7 @@
 #include "uMediaPlayer.h"
 
+#include "ThreadHandOff.h"
+
 #include <QFile>
 #include <QMetaObject>
 #include <QUrl>
@@ -164,9 +166,15 @@ void MediaPlayer::onVlcEvent(const libvlc_event_t *event, void *self)
     const int type = event->type;
     const float cache = type == libvlc_MediaPlayerBuffering ? event->u.media_player_buffering.new_cache : 0;
     const unsigned generation = player->m_generation.load();
-    QMetaObject::invokeMethod(
-        player, [player, type, cache, generation] { player->applyVlcEvent(type, cache, generation); },
-        Qt::QueuedConnection);
+    handOffPost(player, [&] {
+        QMetaObject::invokeMethod(
+            player,
+            [player, type, cache, generation] {
+                handOffAcquire(player);
+                player->applyVlcEvent(type, cache, generation);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void MediaPlayer::applyVlcEvent(int type, float cache, unsigned generation)

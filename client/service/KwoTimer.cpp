@@ -64,48 +64,53 @@ struct KwoTimerState
     }
 };
 
+// Both forms work on their own reference to the state: this reference may live inside a
+// record they free (a request carries its result timer), which must not free the state
+// while its lock is held.
 bool TKwoTimerRef::Start(TRecord *Obj, int Interval, TWorkerProc Proc) const
 {
-    if (!m_state) {
+    const std::shared_ptr<KwoTimerState> state = m_state;
+    if (!state) {
         freeDistinct({Obj});
         return false;
     }
-    std::lock_guard guard(m_state->lock);
-    if (!m_state->timer) {
+    std::lock_guard guard(state->lock);
+    if (!state->timer) {
         freeDistinct({Obj});
         return false;
     }
-    if (m_state->pending)
-        m_state->dropPayload(Obj);
-    m_state->obj = Obj;
-    m_state->proc = std::move(Proc);
-    m_state->request = nullptr;
-    m_state->response = nullptr;
-    m_state->requestProc = nullptr;
-    m_state->arm(Interval);
+    if (state->pending)
+        state->dropPayload(Obj);
+    state->obj = Obj;
+    state->proc = std::move(Proc);
+    state->request = nullptr;
+    state->response = nullptr;
+    state->requestProc = nullptr;
+    state->arm(Interval);
     return true;
 }
 
 bool TKwoTimerRef::Start(TBaseRequest *Request, TBaseResponse *Response, int Interval,
                          TKwoTimerRequestProc Proc) const
 {
-    if (!m_state) {
+    const std::shared_ptr<KwoTimerState> state = m_state;
+    if (!state) {
         freeDistinct({Request, Response});
         return false;
     }
-    std::lock_guard guard(m_state->lock);
-    if (!m_state->timer) {
+    std::lock_guard guard(state->lock);
+    if (!state->timer) {
         freeDistinct({Request, Response});
         return false;
     }
-    if (m_state->pending)
-        m_state->dropPayload(Request, Response);
-    m_state->obj = nullptr;
-    m_state->proc = nullptr;
-    m_state->request = Request;
-    m_state->response = Response;
-    m_state->requestProc = std::move(Proc);
-    m_state->arm(Interval);
+    if (state->pending)
+        state->dropPayload(Request, Response);
+    state->obj = nullptr;
+    state->proc = nullptr;
+    state->request = Request;
+    state->response = Response;
+    state->requestProc = std::move(Proc);
+    state->arm(Interval);
     return true;
 }
 

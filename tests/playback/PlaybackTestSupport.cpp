@@ -1,13 +1,16 @@
 #include "PlaybackTestSupport.h"
 
+#include "ThreadHandOff.h"
+
 #include <QMetaObject>
-#include <QMutex>
 #include <QPointer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+
+#include <mutex>
 
 namespace velmor::test {
 namespace {
@@ -21,6 +24,24 @@ bool runTool(const QString &program, const QStringList &args)
 }
 
 constexpr int kLiveTickMs = 100;
+
+// Runs `call` on the thread of `worker` and waits for it; the hand-off marks tell a thread
+// sanitizer that Qt's blocking queued call orders both directions.
+template <typename Call>
+void runOn(QObject *worker, Call call)
+{
+    handOffPost(worker, [&] {
+        QMetaObject::invokeMethod(
+            worker,
+            [worker, &call] {
+                handOffAcquire(worker);
+                call();
+                handOffRelease(worker);
+            },
+            Qt::BlockingQueuedConnection);
+    });
+    handOffAcquire(worker);
+}
 
 } // namespace
 
@@ -62,7 +83,7 @@ public:
 
     void addRoute(const QString &path, const QByteArray &data, int bytesPerSecond)
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         m_routes.insert(path, {data, bytesPerSecond});
     }
 
@@ -100,7 +121,7 @@ private:
         socket->setProperty("answered", true);
         Route route;
         {
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard lock(m_mutex);
             route = m_routes.value(QString::fromUtf8(requestLine.value(1)));
         }
         if (route.data.isEmpty()) {
@@ -140,7 +161,7 @@ private:
 
     std::shared_ptr<std::atomic<int>> m_connections;
     QTcpServer *m_server = nullptr;
-    QMutex m_mutex;
+    std::mutex m_mutex;
     QHash<QString, Route> m_routes;
 };
 
@@ -150,12 +171,12 @@ StreamServer::StreamServer()
 {
     m_worker->moveToThread(m_thread);
     m_thread->start();
-    QMetaObject::invokeMethod(m_worker, [this] { m_port = m_worker->listen(); }, Qt::BlockingQueuedConnection);
+    runOn(m_worker, [this] { m_port = m_worker->listen(); });
 }
 
 StreamServer::~StreamServer()
 {
-    QMetaObject::invokeMethod(m_worker, [this] { delete m_worker; }, Qt::BlockingQueuedConnection);
+    runOn(m_worker, [this] { delete m_worker; });
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
@@ -178,7 +199,7 @@ QString StreamServer::url(const QString &path) const
 
 void StreamServer::dropConnections()
 {
-    QMetaObject::invokeMethod(m_worker, [this] { m_worker->dropAll(); }, Qt::BlockingQueuedConnection);
+    runOn(m_worker, [this] { m_worker->dropAll(); });
 }
 
 } // namespace velmor::test
