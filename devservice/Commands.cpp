@@ -133,7 +133,9 @@ int runCommand(Options options)
     Service service(options);
     {
         std::lock_guard lock(service.db().mutex());
+        Transaction tx(service.db());
         it->second.run(service, args);
+        tx.commit();
     }
     if (!service.pusher().flush(kFlushTimeoutMs))
         std::fprintf(stderr, "some push events could not be delivered\n");

@@ -196,15 +196,22 @@ int Db::changes() const
     return sqlite3_changes(m_db);
 }
 
+bool Db::inAutocommit() const
+{
+    return sqlite3_get_autocommit(m_db) != 0;
+}
+
 Transaction::Transaction(Db &db)
     : m_db(db)
+    , m_outermost(db.inAutocommit())
 {
-    m_db.run("BEGIN IMMEDIATE");
+    if (m_outermost)
+        m_db.run("BEGIN IMMEDIATE");
 }
 
 Transaction::~Transaction()
 {
-    if (!m_done) {
+    if (m_outermost && !m_done) {
         try {
             m_db.run("ROLLBACK");
         } catch (...) {
@@ -214,7 +221,8 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    m_db.run("COMMIT");
+    if (m_outermost)
+        m_db.run("COMMIT");
     m_done = true;
 }
 

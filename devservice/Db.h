@@ -88,6 +88,8 @@ public:
 
     std::int64_t lastId() const;
     int changes() const;
+    // False while a transaction is open on this connection.
+    bool inAutocommit() const;
 
     // All access of one process is serialised on this mutex.
     std::recursive_mutex &mutex() { return m_mutex; }
@@ -100,7 +102,8 @@ private:
     std::recursive_mutex m_mutex;
 };
 
-// BEGIN IMMEDIATE ... COMMIT, rolled back when left by an exception.
+// BEGIN IMMEDIATE ... COMMIT, rolled back when left by an exception. Inside another
+// transaction it joins that one: the outermost commits or rolls back.
 class Transaction
 {
 public:
@@ -110,6 +113,7 @@ public:
 
 private:
     Db &m_db;
+    const bool m_outermost;
     bool m_done = false;
 };
 

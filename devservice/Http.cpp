@@ -65,7 +65,11 @@ void post(httplib::Server &server, Service &service, const std::string &path, Ha
     server.Post(pattern, [&service, handler, path](const httplib::Request &req, httplib::Response &res) {
         std::lock_guard lock(service.db().mutex());
         try {
+            // The write lock first: a handler that reads and then writes would otherwise
+            // find its read snapshot outdated by an operator command and fail at once.
+            Transaction tx(service.db());
             handler(service, req, res);
+            tx.commit();
         } catch (const std::exception &e) {
             std::fprintf(stderr, "%s failed: %s\n", path.c_str(), e.what());
             answer(res, failEnvelope(kInternalError));

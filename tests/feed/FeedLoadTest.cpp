@@ -23,8 +23,6 @@ using namespace velmor;
 
 namespace {
 
-// The seeded user 阿强: his own messages are the "110" feed of his personal page.
-const QString kPoster = u"4"_s;
 // The seeded user 老王 has collected nothing.
 const QString kNoCollections = u"6"_s;
 
@@ -173,7 +171,12 @@ TEST_F(FeedLoadTest, SwitchingKindsWhileTheFirstAnswerIsOnItsWayShowsOnlyTheNewK
 
 TEST_F(FeedLoadTest, FailedNextPageBringsTheLastPanelBackIntoSight)
 {
-    loader->FeedUserID = kPoster;
+    // A full first page of a user of its own, whatever other tests posted.
+    const QString poster = registerUser();
+    ASSERT_FALSE(poster.isEmpty());
+    for (int count = 1; count <= 16; ++count)
+        ASSERT_TRUE(postAs(poster, u"翻页失败测试第%1条"_s.arg(count)));
+    loader->FeedUserID = poster;
     ASSERT_TRUE(load(kLoadAction, u"110"_s));
     const QStringList before = shownIds();
     ASSERT_GT(before.size(), 3);
