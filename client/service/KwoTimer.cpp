@@ -1,6 +1,7 @@
 #include "KwoTimer.h"
 
 #include "MyBaseVo.h"
+#include "ThreadHandOff.h"
 #include "uReleaseManager.h"
 
 #include <algorithm>
@@ -55,12 +56,13 @@ struct KwoTimerState
     }
 
     // Under the lock. The timer starts on its own (UI) thread; posting by slot name keeps
-    // every object that crosses threads inside Qt.
+    // every object that crosses threads inside Qt. The lock orders what the timer carries;
+    // the hand-off mark covers Qt's own queue, which a worker appends to under Qt's lock.
     void arm(int newInterval)
     {
         pending = true;
         interval = newInterval;
-        QMetaObject::invokeMethod(timer, "startArmed", Qt::QueuedConnection);
+        handOffPost(this, [this] { QMetaObject::invokeMethod(timer, "startArmed", Qt::QueuedConnection); });
     }
 };
 
@@ -144,6 +146,7 @@ void TKwoTimer::Start(TBaseRequest *Request, TBaseResponse *Response, int Interv
 
 void TKwoTimer::startArmed()
 {
+    handOffAcquire(m_state.get());
     int interval = 0;
     {
         std::lock_guard guard(m_state->lock);
