@@ -3,7 +3,8 @@
 # every case with ctest. GUI tests run on the offscreen platform, X11 tests on a private
 # Xvfb server that their main starts; E2E tests get the label
 # "e2e"; STACK tests also need the local stack (broker, stream, reference service) that
-# the velmor_stack fixture starts once for the whole run and stops at its end.
+# the velmor_stack fixture starts once for the whole run and stops at its end; they run one
+# at a time.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -29,7 +30,9 @@ function(velmor_add_test name)
     list(APPEND props LABELS e2e)
   endif()
   if(T_STACK)
-    list(APPEND props FIXTURES_REQUIRED velmor_stack)
+    # One stack, one chat room: tests that post into it and wait for the push would see
+    # each other's lines, so they take turns.
+    list(APPEND props FIXTURES_REQUIRED velmor_stack RESOURCE_LOCK velmor_stack)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
