@@ -76,20 +76,10 @@ void TfrmMain::setupUi()
     Strip = new TPlayerStrip(this, TPlayerStrip::Variant::Main);
     Strip->netImgItemPic->move(7, 6);
     imgRectJiao = NewPicture(this, QRect(6, 5, 80, 80), u"frame_80"_s);
-    // The player state sits on the picture's lower band, above the picture and its frame.
-    Strip->imgmusicT->raise();
-    Strip->imgMusicD->raise();
-    Strip->lblWmp1Status->raise();
-    Strip->imgmusicT->move(14, 57);
-    Strip->imgMusicD->move(14, 57);
-    Strip->lblWmp1Status->setGeometry(16, 67, 62, 12);
+    PlacePlayerState(Strip, QPoint(14, 57), QRect(16, 67, 62, 12));
     Strip->lblZhuboName->setGeometry(92, 10, 140, 16);
     Strip->lblItemName->setGeometry(92, 30, 170, 16);
     Strip->advtrckbrVoice->move(100, 50);
-    connect(Strip, &TPlayerStrip::NoteRequested, this, [](std::shared_ptr<TSendPieceRequest> request) {
-        if (MainWindowLinks().OpenNoteComposer)
-            MainWindowLinks().OpenNoteComposer(std::move(request));
-    });
     imgMin = NewPicture(this, QRect(236, 8, 12, 12), u"min_1"_s);
     imgClose = NewPicture(this, QRect(252, 8, 12, 12), u"close_1"_s);
 

@@ -1,6 +1,8 @@
 #include "uMainFrmParts.h"
 
 #include "uKwoLabel.h"
+#include "uMainFrmLinks.h"
+#include "uPlayerStrip.h"
 #include "uKwoNetImage.h"
 #include "uKwoPublicPicture.h"
 
@@ -99,6 +101,21 @@ QTimer *NewRepeatingTimer(QWidget *owner, int intervalMs, std::function<void()> 
     QObject::connect(timer, &QTimer::timeout, owner, std::move(onTimeout));
     timer->start();
     return timer;
+}
+
+void PlacePlayerState(TPlayerStrip *strip, const QPoint &statePicture, const QRect &statusLabel)
+{
+    // Above the picture and its frame.
+    for (QWidget *part : {static_cast<QWidget *>(strip->imgmusicT), static_cast<QWidget *>(strip->imgMusicD),
+                          static_cast<QWidget *>(strip->lblWmp1Status)})
+        part->raise();
+    strip->imgmusicT->move(statePicture);
+    strip->imgMusicD->move(statePicture);
+    strip->lblWmp1Status->setGeometry(statusLabel);
+    QObject::connect(strip, &TPlayerStrip::NoteRequested, strip, [](std::shared_ptr<TSendPieceRequest> request) {
+        if (MainWindowLinks().OpenNoteComposer)
+            MainWindowLinks().OpenNoteComposer(std::move(request));
+    });
 }
 
 } // namespace velmor

@@ -15,6 +15,7 @@ namespace velmor {
 
 class TImage;
 class TKwoLabel;
+class TPlayerStrip;
 class TKwoNetImage;
 
 // A colour as the designer stored it: 0x00BBGGRR.
@@ -33,6 +34,10 @@ TKwoLabel *NewTab(QWidget *parent, const QRect &geometry, const QString &text, b
 // A "正在加载..." strip over the list.
 QLabel *NewStrip(QWidget *parent, const QRect &geometry);
 QTimer *NewRepeatingTimer(QWidget *owner, int intervalMs, std::function<void()> onTimeout);
+// Lays the player state (still and animated picture at statePicture, the status label)
+// over the programme picture's lower band, and sends the note button's request to the
+// note composer link.
+void PlacePlayerState(TPlayerStrip *strip, const QPoint &statePicture, const QRect &statusLabel);
 
 // Runs a link of a window built elsewhere, if one is there.
 inline void CallLink(const std::function<void()> &link)

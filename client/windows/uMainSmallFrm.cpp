@@ -51,17 +51,7 @@ void TfrmMainSmall::setupUi()
     Strip = new TPlayerStrip(this, TPlayerStrip::Variant::Mini);
     Strip->netImgItemPic->move(7, 7);
     imgRectJiao = NewPicture(this, QRect(6, 6, 80, 80), u"frame_80"_s);
-    // The player state sits on the picture's lower band, above the picture and its frame.
-    Strip->imgmusicT->raise();
-    Strip->imgMusicD->raise();
-    Strip->lblWmp1Status->raise();
-    Strip->imgmusicT->move(14, 58);
-    Strip->imgMusicD->move(14, 58);
-    Strip->lblWmp1Status->setGeometry(15, 68, 62, 12);
-    connect(Strip, &TPlayerStrip::NoteRequested, this, [](std::shared_ptr<TSendPieceRequest> request) {
-        if (MainWindowLinks().OpenNoteComposer)
-            MainWindowLinks().OpenNoteComposer(std::move(request));
-    });
+    PlacePlayerState(Strip, QPoint(14, 58), QRect(15, 68, 62, 12));
 
     pnl2 = new QWidget(this);
     pnl2->setGeometry(88, 8, 177, 33);
