@@ -18,7 +18,7 @@ struct WireCase
     std::function<void(const QString &picture)> call;
     QByteArray path;
     bool multipart;
-    QStringList names;
+    QList<QPair<QString, QString>> fields;
 };
 
 std::ostream &operator<<(std::ostream &os, const WireCase &c) { return os << c.name; }
@@ -27,7 +27,7 @@ class ChannelWireTest : public ServiceTest, public ::testing::WithParamInterface
 {
 };
 
-TEST_P(ChannelWireTest, SendsTheDesignedFieldsInOrder)
+TEST_P(ChannelWireTest, SendsTheDesignedFieldsAndValuesInOrderToItsBase)
 {
     answer(R"({"status":0,"error":"","isend":"0","data":[]})");
     GetParam().call(makeFile(u"cover.png"_s));
@@ -35,7 +35,7 @@ TEST_P(ChannelWireTest, SendsTheDesignedFieldsInOrder)
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.path(), GetParam().path);
     EXPECT_EQ(sentMultipart(), GetParam().multipart);
-    EXPECT_EQ(sentNames(), GetParam().names);
+    EXPECT_EQ(sentFields(), GetParam().fields);
 }
 
 template <class Req, class Resp>
@@ -58,43 +58,46 @@ TGetChannelRequest fullChannelRequest()
 INSTANTIATE_TEST_SUITE_P(
     Operations, ChannelWireTest,
     ::testing::Values(
-        WireCase{"GetItemInfoSendsNothing", [](auto) { run(GetItemInfo, TGetItemInfoRequest()); }, "/item", false, {}},
+        WireCase{"GetItemInfoSendsNothing", [](auto) { run(GetItemInfo, TGetItemInfoRequest()); }, "/channelread/item", false, {}},
         WireCase{"GetChannelProgramSendsNothing", [](auto) {
                      TGetChannelProgramResponse resp;
                      QString text;
                      GetChannelProgram(resp, text);
-                 }, "/items", false, {}},
-        WireCase{"GetChannelAllFields", [](auto) { run(GetChannel, fullChannelRequest()); }, "/channel", false,
-                 {u"ui_id"_s, u"ci_id"_s, u"name"_s, u"description"_s, u"tag"_s, u"blag"_s, u"type"_s, u"size"_s,
-                  u"page"_s, u"order_type"_s, u"order_dir"_s}},
-        WireCase{"GetChannelEmptyRequest", [](auto) { run(GetChannel, TGetChannelRequest()); }, "/channel", false, {}},
+                 }, "/channelread/items", false, {}},
+        WireCase{"GetChannelAllFields", [](auto) { run(GetChannel, fullChannelRequest()); }, "/channelread/channel", false,
+                 {{u"ui_id"_s, u"1"_s}, {u"ci_id"_s, u"2"_s}, {u"name"_s, u"n"_s}, {u"description"_s, u"d"_s},
+                  {u"tag"_s, u"t"_s}, {u"blag"_s, u"b"_s}, {u"type"_s, u"0"_s}, {u"size"_s, u"10"_s}, {u"page"_s, u"1"_s},
+                  {u"order_type"_s, u"o"_s}, {u"order_dir"_s, u"r"_s}}},
+        WireCase{"GetChannelEmptyRequest", [](auto) { run(GetChannel, TGetChannelRequest()); }, "/channelread/channel", false, {}},
         WireCase{"SendPiece", [](auto) {
                      TSendPieceRequest q;
                      q.if_id = u"5"_s; q.ui_id = u"7"_s; q.content = u"点歌 & 问好"_s; q.flag = u"3"_s;
                      run(SendPiece, q);
-                 }, "/piece.do", false, {u"if_id"_s, u"ui_id"_s, u"content"_s}},
+                 }, "/channelwrite/piece.do", false, {{u"if_id"_s, u"5"_s}, {u"ui_id"_s, u"7"_s}, {u"content"_s, u"点歌 & 问好"_s}}},
         WireCase{"CreateChannelWithPicture", [](const QString &picture) {
                      TCreateChannelRequest q;
                      q.ui_id = u"7"_s; q.name = u"夜航"_s; q.description = u"d"_s; q.tag = u"t"_s; q.image = picture;
                      run(CreateChannel, q);
-                 }, "/channel.do", true, {u"ui_id"_s, u"name"_s, u"description"_s, u"tag"_s, u"image"_s}},
+                 }, "/channelwrite/channel.do", true,
+                 {{u"ui_id"_s, u"7"_s}, {u"name"_s, u"夜航"_s}, {u"description"_s, u"d"_s}, {u"tag"_s, u"t"_s},
+                  {u"image"_s, u"@cover.png"_s}}},
         WireCase{"EditChannelKeepingItsPictureUrl", [](auto) {
                      TCreateChannelRequest q;
                      q.ui_id = u"7"_s; q.ci_id = u"3"_s; q.name = u"夜航"_s; q.image = u"http://img/c.png"_s;
                      run(CreateChannel, q);
-                 }, "/channel.do", true, {u"ui_id"_s, u"ci_id"_s, u"name"_s}},
+                 }, "/channelwrite/channel.do", true, {{u"ui_id"_s, u"7"_s}, {u"ci_id"_s, u"3"_s}, {u"name"_s, u"夜航"_s}}},
         WireCase{"DeleteChannel", [](auto) {
                      TDeleteChannelRequest q;
                      q.ui_id = u"7"_s; q.ci_id = u"3"_s;
                      run(DeleteChannel, q);
-                 }, "/channel_del.do", false, {u"ui_id"_s, u"ci_id"_s}},
+                 }, "/channelwrite/channel_del.do", false, {{u"ui_id"_s, u"7"_s}, {u"ci_id"_s, u"3"_s}}},
         WireCase{"SaveChannelLog", [](auto) {
                      TSaveChannelLogRequest q;
                      q.ci_id = u"3"_s; q.ui_id = u"7"_s;
                      TSaveChannelLogResponse resp;
                      QString text;
                      SaveChannelLog(q, resp, text);
-                 }, "/channel_log.do", false, {u"ci_id"_s, u"ui_id"_s}}),
+                 }, "/channelwrite/channel_log.do", false, {{u"ci_id"_s, u"3"_s}, {u"ui_id"_s, u"7"_s}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 using ChannelProtocolTest = ServiceTest;

@@ -1,5 +1,6 @@
 #pragma once
-// A loopback server that every configured service base points at.
+// A loopback server that every configured service base points at, each base under a path
+// prefix of its own so that a test sees which base a call reached.
 
 #include "AppSettings.h"
 #include "HttpClient.h"
@@ -20,12 +21,20 @@ protected:
     {
         AppSettings s = AppSettings::defaults();
         const QString base = server.baseUrl();
-        s.UserReadHost = s.UserWriteHost = s.PasswordHost = base;
-        s.ChannelReadHost = s.ChannelWriteHost = base;
-        s.MessageReadHost = s.MessageWriteHost = base;
+        s.UserReadHost = base + QStringLiteral("/userread");
+        s.UserWriteHost = base + QStringLiteral("/userwrite");
+        s.PasswordHost = base + QStringLiteral("/password");
+        s.ChannelReadHost = base + QStringLiteral("/channelread");
+        s.ChannelWriteHost = base + QStringLiteral("/channelwrite");
+        s.MessageReadHost = base + QStringLiteral("/messageread");
+        s.MessageWriteHost = base + QStringLiteral("/messagewrite");
         AppSettings::set(s);
     }
-    void TearDown() override { HttpClient::setDefaultReadTimeout(15000); }
+    void TearDown() override
+    {
+        HttpClient::setDefaultReadTimeout(15000);
+        AppSettings::set(m_saved);
+    }
 
     void answer(const QByteArray &body, int status = 200) { server.setReply(CannedReply::json(body, status)); }
 
@@ -39,20 +48,27 @@ protected:
         return path;
     }
 
-    // Names of the fields or parts of the last request, in order.
-    QStringList sentNames() const
+    // Fields or parts of the last request, in order, with their values; a file part's value
+    // is "@" followed by its file name and its content must be the file's.
+    QList<QPair<QString, QString>> sentFields() const
     {
         const RecordedRequest r = server.lastRequest();
         const QByteArray type = r.header("Content-Type");
-        if (type.startsWith("multipart/form-data"))
-            return partNames(parseMultipart(type, r.body));
-        return formNames(r.body);
+        if (!type.startsWith("multipart/form-data"))
+            return parseForm(r.body);
+        QList<QPair<QString, QString>> fields;
+        for (const MultipartPart &part : parseMultipart(type, r.body))
+            fields.append({part.name, part.fileName.isEmpty() ? QString::fromUtf8(part.data) : u'@' + part.fileName});
+        return fields;
     }
 
     bool sentMultipart() const { return server.lastRequest().header("Content-Type").startsWith("multipart/form-data"); }
 
     LoopbackHttpServer server;
     QTemporaryDir files;
+
+private:
+    const AppSettings m_saved = AppSettings::get();
 };
 
 } // namespace velmor::test

@@ -26,7 +26,7 @@ struct WireCase
     std::function<void(const QString &picture, const QString &voice)> call;
     QByteArray path;
     bool multipart;
-    QStringList names;
+    QList<QPair<QString, QString>> fields;
 };
 
 std::ostream &operator<<(std::ostream &os, const WireCase &c) { return os << c.name; }
@@ -35,7 +35,7 @@ class UserWireTest : public ServiceTest, public ::testing::WithParamInterface<Wi
 {
 };
 
-TEST_P(UserWireTest, SendsTheDesignedFieldsInOrder)
+TEST_P(UserWireTest, SendsTheDesignedFieldsAndValuesInOrderToItsBase)
 {
     answer(R"({"status":0,"error":"","data":""})");
     GetParam().call(makeFile(u"face.jpg"_s), makeFile(u"hello.mp3"_s));
@@ -43,7 +43,7 @@ TEST_P(UserWireTest, SendsTheDesignedFieldsInOrder)
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.path(), GetParam().path);
     EXPECT_EQ(sentMultipart(), GetParam().multipart);
-    EXPECT_EQ(sentNames(), GetParam().names);
+    EXPECT_EQ(sentFields(), GetParam().fields);
 }
 
 template <class Req, class Resp>
@@ -64,96 +64,106 @@ INSTANTIATE_TEST_SUITE_P(
                      TUserRegisterRequest q;
                      q.email = u"a@b.c"_s; q.nickname = kTyped; q.password = u"p&w"_s; q.flag = u"3"_s;
                      run(UserRegister, q);
-                 }, "/reg.do", true, {u"email"_s, u"nickname"_s, u"flag"_s, u"password"_s}},
+                 }, "/userwrite/reg.do", true,
+                 {{u"email"_s, u"a@b.c"_s}, {u"nickname"_s, kTyped}, {u"flag"_s, u"3"_s}, {u"password"_s, u"p&w"_s}}},
         WireCase{"UserLogin", [](auto, auto) {
                      TUserLoginRequest q;
                      q.loginname = u"a@b.c"_s; q.password = u"pw"_s;
                      run(UserLogin, q);
-                 }, "/login", true, {u"loginname"_s, u"password"_s}},
+                 }, "/userread/login", true, {{u"loginname"_s, u"a@b.c"_s}, {u"password"_s, u"pw"_s}}},
         WireCase{"SendHeartbeatOnlyFilledFields", [](auto, auto) {
                      THeartbeatRequest q;
                      q.ui_id = u"7"_s; q.flag = u"3"_s;
                      QString text;
                      SendHeartbeat(q, text);
-                 }, "/user_log.do", false, {u"ui_id"_s, u"flag"_s}},
+                 }, "/userwrite/user_log.do", false, {{u"ui_id"_s, u"7"_s}, {u"flag"_s, u"3"_s}}},
         WireCase{"SendHeartbeatAll", [](auto, auto) {
                      THeartbeatRequest q;
                      q.ui_id = u"7"_s; q.flag = u"3"_s; q.lat = u"1"_s; q.lng = u"2"_s; q.ip = u"h"_s; q.no = u"9"_s;
                      QString text;
                      SendHeartbeat(q, text);
-                 }, "/user_log.do", false, {u"ui_id"_s, u"flag"_s, u"lat"_s, u"lng"_s, u"ip"_s, u"no"_s}},
+                 }, "/userwrite/user_log.do", false,
+                 {{u"ui_id"_s, u"7"_s}, {u"flag"_s, u"3"_s}, {u"lat"_s, u"1"_s}, {u"lng"_s, u"2"_s}, {u"ip"_s, u"h"_s},
+                  {u"no"_s, u"9"_s}}},
         WireCase{"GetUserInfo", [](auto, auto) {
                      TUserInfoRequest q;
                      q.ui_id = u"7"_s; q.ri_id = u"8"_s;
                      run(GetUserInfo, q);
-                 }, "/userinfo", false, {u"ui_id"_s, u"ri_id"_s}},
+                 }, "/userread/userinfo", false, {{u"ui_id"_s, u"7"_s}, {u"ri_id"_s, u"8"_s}}},
         WireCase{"LoadUserInfo", [](auto, auto) {
                      TLoadUserInfoRequest q;
                      q.ui_id = u"7"_s; q.lu_id = u"8"_s; q.type = u"1"_s; q.size = u"15"_s; q.page = u"1"_s;
                      run(LoadUserInfo, q);
-                 }, "/follow", false, {u"ui_id"_s, u"lu_id"_s, u"type"_s, u"size"_s, u"page"_s}},
+                 }, "/userread/follow", false,
+                 {{u"ui_id"_s, u"7"_s}, {u"lu_id"_s, u"8"_s}, {u"type"_s, u"1"_s}, {u"size"_s, u"15"_s}, {u"page"_s, u"1"_s}}},
         WireCase{"AttentionUser", [](auto, auto) {
                      TAttentionUserRequest q;
                      q.ui_id = u"7"_s; q.ai_id = u"8"_s; q.name = kTyped;
                      run(AttentionUser, q);
-                 }, "/attention_add.do", false, {u"ui_id"_s, u"ai_id"_s, u"name"_s}},
+                 }, "/userwrite/attention_add.do", false, {{u"ui_id"_s, u"7"_s}, {u"ai_id"_s, u"8"_s}, {u"name"_s, kTyped}}},
         WireCase{"CancelAttentionUser", [](auto, auto) {
                      TCancelAttentionUserRequest q;
                      q.ui_id = u"7"_s; q.ai_id = u"8"_s;
                      run(CancelAttentionUser, q);
-                 }, "/attention_del.do", false, {u"ui_id"_s, u"ai_id"_s}},
+                 }, "/userwrite/attention_del.do", false, {{u"ui_id"_s, u"7"_s}, {u"ai_id"_s, u"8"_s}}},
         WireCase{"ModifyUserInfoAlwaysSendsDiscription", [](auto, auto) {
                      TModifyUserInfoRequest q;
                      q.ui_id = u"7"_s; q.sex = u"1"_s; q.nickname = kTyped; q.birthday = u"1990-01-02"_s;
                      run(ModifyUserInfo, q);
-                 }, "/userinfo_upd.do", true,
-                 {u"ui_id"_s, u"sex"_s, u"nickname"_s, u"birthday"_s, u"discription"_s}},
+                 }, "/userwrite/userinfo_upd.do", true,
+                 {{u"ui_id"_s, u"7"_s}, {u"sex"_s, u"1"_s}, {u"nickname"_s, kTyped}, {u"birthday"_s, u"1990-01-02"_s},
+                  {u"discription"_s, u""_s}}},
         WireCase{"ModifyUserInfoWithAvatarAndSign", [](const QString &picture, auto) {
                      TModifyUserInfoRequest q;
                      q.ui_id = u"7"_s; q.avatar = picture; q.sex = u"1"_s; q.nickname = u"n"_s;
                      q.birthday = u"b"_s; q.description = u"d"_s; q.sign = u"s"_s;
                      run(ModifyUserInfo, q);
-                 }, "/userinfo_upd.do", true,
-                 {u"ui_id"_s, u"avatar"_s, u"sex"_s, u"nickname"_s, u"birthday"_s, u"sign"_s, u"discription"_s}},
+                 }, "/userwrite/userinfo_upd.do", true,
+                 {{u"ui_id"_s, u"7"_s}, {u"avatar"_s, u"@face.jpg"_s}, {u"sex"_s, u"1"_s}, {u"nickname"_s, u"n"_s},
+                  {u"birthday"_s, u"b"_s}, {u"sign"_s, u"s"_s}, {u"discription"_s, u"d"_s}}},
         WireCase{"ModifyUserPassword", [](auto, auto) {
                      TModifyUserPasswordRequest q;
                      q.ui_id = u"7"_s; q.password = u"new&=pw"_s; q.oldpassword = u"old"_s;
                      run(ModifyUserPassword, q);
-                 }, "/userinfo_password.do", false, {u"ui_id"_s, u"password"_s, u"oldpassword"_s}},
+                 }, "/password/userinfo_password.do", false,
+                 {{u"ui_id"_s, u"7"_s}, {u"password"_s, u"new&=pw"_s}, {u"oldpassword"_s, u"old"_s}}},
         WireCase{"SendMessageWithFiles", [](const QString &picture, const QString &voice) {
                      TSendMessageRequest q;
                      q.ui_id = u"7"_s; q.content = kTyped; q.flag = u"3"_s; q.image = picture; q.voice = voice;
                      q.latlng = u"1,2"_s; q.duration = u"5"_s; q.accept_name = u"小红"_s;
                      run(SendMessage, q);
-                 }, "/occasionally.do", true,
-                 {u"ui_id"_s, u"content"_s, u"flag"_s, u"accept_name"_s, u"image"_s, u"voice"_s, u"latlng"_s,
-                  u"duration"_s}},
+                 }, "/userwrite/occasionally.do", true,
+                 {{u"ui_id"_s, u"7"_s}, {u"content"_s, kTyped}, {u"flag"_s, u"3"_s}, {u"accept_name"_s, u"小红"_s},
+                  {u"image"_s, u"@face.jpg"_s}, {u"voice"_s, u"@hello.mp3"_s}, {u"latlng"_s, u"1,2"_s},
+                  {u"duration"_s, u"5"_s}}},
         WireCase{"SendMessageWithoutFiles", [](const QString &picture, auto) {
                      TSendMessageRequest q;
                      q.ui_id = u"7"_s; q.content = u"hi"_s; q.flag = u"3"_s; q.image = picture + u".gone"_s;
                      q.accept_name = u"x"_s;
                      run(SendMessage, q);
-                 }, "/occasionally.do", true, {u"ui_id"_s, u"content"_s, u"flag"_s, u"accept_name"_s}},
+                 }, "/userwrite/occasionally.do", true,
+                 {{u"ui_id"_s, u"7"_s}, {u"content"_s, u"hi"_s}, {u"flag"_s, u"3"_s}, {u"accept_name"_s, u"x"_s}}},
         WireCase{"GetMessageGroup", [](auto, auto) {
                      TGetMessageGroupRequest q;
                      q.ui_id = u"7"_s; q.size = u"15"_s; q.page = u"2"_s;
                      run(GetMessageGroup, q);
-                 }, "/occasionally_group", false, {u"ui_id"_s, u"size"_s, u"page"_s}},
+                 }, "/userread/occasionally_group", false, {{u"ui_id"_s, u"7"_s}, {u"size"_s, u"15"_s}, {u"page"_s, u"2"_s}}},
         WireCase{"GetMessage", [](auto, auto) {
                      TGetMessageRequest q;
                      q.ui_id = u"7"_s; q.uo_id = u"9"_s; q.size = u"15"_s; q.page = u"1"_s;
                      run(GetMessage, q);
-                 }, "/occasionally_info", false, {u"ui_id"_s, u"uo_id"_s, u"size"_s, u"page"_s}},
+                 }, "/userread/occasionally_info", false,
+                 {{u"ui_id"_s, u"7"_s}, {u"uo_id"_s, u"9"_s}, {u"size"_s, u"15"_s}, {u"page"_s, u"1"_s}}},
         WireCase{"DeleteMessageGroup", [](auto, auto) {
                      TDeleteMessageGroupRequest q;
                      q.ui_id = u"7"_s; q.uo_id = u"9"_s;
                      run(DeleteMessageGroup, q);
-                 }, "/occasionally_group_del.do", false, {u"ui_id"_s, u"uo_id"_s}},
+                 }, "/userwrite/occasionally_group_del.do", false, {{u"ui_id"_s, u"7"_s}, {u"uo_id"_s, u"9"_s}}},
         WireCase{"DeleteOccasionally", [](auto, auto) {
                      TDeleteOccasionallyRequest q;
                      q.ui_id = u"7"_s; q.oi_id = u"11"_s;
                      run(DeleteOccasionally, q);
-                 }, "/occasionally_del.do", false, {u"ui_id"_s, u"oi_id"_s}}),
+                 }, "/userwrite/occasionally_del.do", false, {{u"ui_id"_s, u"7"_s}, {u"oi_id"_s, u"11"_s}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 using UserProtocolTest = ServiceTest;

@@ -20,7 +20,7 @@ struct WireCase
     std::function<void(const QString &picture)> call;
     QByteArray path;
     bool multipart;
-    QStringList names;
+    QList<QPair<QString, QString>> fields;
 };
 
 std::ostream &operator<<(std::ostream &os, const WireCase &c) { return os << c.name; }
@@ -29,7 +29,7 @@ class WeiboWireTest : public ServiceTest, public ::testing::WithParamInterface<W
 {
 };
 
-TEST_P(WeiboWireTest, SendsTheDesignedFieldsInOrder)
+TEST_P(WeiboWireTest, SendsTheDesignedFieldsAndValuesInOrderToItsBase)
 {
     answer(R"({"status":1,"error":"0"})");
     GetParam().call(makeFile(u"photo.jpg"_s));
@@ -37,7 +37,7 @@ TEST_P(WeiboWireTest, SendsTheDesignedFieldsInOrder)
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.path(), GetParam().path);
     EXPECT_EQ(sentMultipart(), GetParam().multipart);
-    EXPECT_EQ(sentNames(), GetParam().names);
+    EXPECT_EQ(sentFields(), GetParam().fields);
 }
 
 template <class Req, class Resp>
@@ -56,6 +56,10 @@ Req replyRequest()
     return q;
 }
 
+const QList<QPair<QString, QString>> kReplyFields{{u"ui_id"_s, u"7"_s},   {u"mi_id"_s, u"99"_s},
+                                                  {u"content"_s, kTyped},  {u"isforward"_s, u"1"_s},
+                                                  {u"flag"_s, u"3"_s},     {u"model"_s, u"m"_s}};
+
 TLoadNewRequest loadRequest(const QString &action)
 {
     TLoadNewRequest q;
@@ -63,6 +67,10 @@ TLoadNewRequest loadRequest(const QString &action)
     q.ci_id = u"3"_s; q.ui_id = u"7"_s; q.timeline = u"1733990400123"_s; q.size = u"15"_s; q.type = u"0"_s;
     return q;
 }
+
+const QList<QPair<QString, QString>> kLoadFields{{u"ci_id"_s, u"3"_s}, {u"ui_id"_s, u"7"_s},
+                                                 {u"timeline"_s, u"1733990400123"_s}, {u"size"_s, u"15"_s},
+                                                 {u"type"_s, u"0"_s}};
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, WeiboWireTest,
@@ -74,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
                      TSendWeiboMessageResponse resp;
                      QString text;
                      SendWeiboMessage(q, resp, kMessageSendPath, text);
-                 }, "/message_send.do", true, {u"ui_id"_s, u"content"_s, u"flag"_s, u"image"_s, u"duration"_s}},
+                 }, "/messagewrite/message_send.do", true,
+                 {{u"ui_id"_s, u"7"_s}, {u"content"_s, kTyped}, {u"flag"_s, u"3"_s}, {u"image"_s, u"@photo.jpg"_s},
+                  {u"duration"_s, u"4"_s}}},
         WireCase{"SendChatRoomMessageAllParts", [](const QString &picture) {
                      TSendWeiboMessageRequest q;
                      q.ui_id = u"7"_s; q.content = u"hi"_s; q.flag = u"3"_s; q.image = picture; q.voice = picture;
@@ -82,43 +92,43 @@ INSTANTIATE_TEST_SUITE_P(
                      TSendWeiboMessageResponse resp;
                      QString text;
                      SendWeiboMessage(q, resp, kMessageSendChatPath, text);
-                 }, "/message_send_chat.do", true,
-                 {u"ui_id"_s, u"content"_s, u"flag"_s, u"image"_s, u"voice"_s, u"latlng"_s, u"duration"_s, u"model"_s}},
+                 }, "/messagewrite/message_send_chat.do", true,
+                 {{u"ui_id"_s, u"7"_s}, {u"content"_s, u"hi"_s}, {u"flag"_s, u"3"_s}, {u"image"_s, u"@photo.jpg"_s},
+                  {u"voice"_s, u"@photo.jpg"_s}, {u"latlng"_s, u"1,2"_s}, {u"duration"_s, u"4"_s}, {u"model"_s, u"m"_s}}},
         WireCase{"ChatRoomMessageforward", [](auto) {
                      TChatRoomMessageforwardRequest q;
                      q.ui_id = u"7"_s; q.mi_id = u"99"_s;
                      run(ChatRoomMessageforward, q);
-                 }, "/message_chat.do", true, {u"ui_id"_s, u"mi_id"_s}},
+                 }, "/messagewrite/message_chat.do", true, {{u"ui_id"_s, u"7"_s}, {u"mi_id"_s, u"99"_s}}},
         WireCase{"SendCommentIsforwardBeforeFlag", [](auto) { run(SendComment, replyRequest<TSendCommentRequest>()); },
-                 "/message_comment.do", false,
-                 {u"ui_id"_s, u"mi_id"_s, u"content"_s, u"isforward"_s, u"flag"_s, u"model"_s}},
+                 "/messagewrite/message_comment.do", false, kReplyFields},
         WireCase{"SendWeiboForwardIsforwardBeforeFlag",
-                 [](auto) { run(SendWeiboForward, replyRequest<TSendWeiboForwardRequest>()); }, "/message_forward.do",
-                 false, {u"ui_id"_s, u"mi_id"_s, u"content"_s, u"isforward"_s, u"flag"_s, u"model"_s}},
+                 [](auto) { run(SendWeiboForward, replyRequest<TSendWeiboForwardRequest>()); }, "/messagewrite/message_forward.do",
+                 false, kReplyFields},
         WireCase{"WeiboCollectionMiIdThenUiId", [](auto) {
                      TWeiboCollectionRequest q;
                      q.ui_id = u"7"_s; q.mi_id = u"99"_s;
                      run(WeiboCollection, q);
-                 }, "/message_collection.do", false, {u"mi_id"_s, u"ui_id"_s}},
+                 }, "/messagewrite/message_collection.do", false, {{u"mi_id"_s, u"99"_s}, {u"ui_id"_s, u"7"_s}}},
         WireCase{"DeleteMessage", [](auto) {
                      TDeleteMessageRequest q;
                      q.ui_id = u"7"_s; q.ci_id = u"3"_s; q.mi_id = u"99"_s;
                      run(DeleteMessage, q);
-                 }, "/message_del.do", false, {u"ui_id"_s, u"ci_id"_s, u"mi_id"_s}},
+                 }, "/messagewrite/message_del.do", false, {{u"ui_id"_s, u"7"_s}, {u"ci_id"_s, u"3"_s}, {u"mi_id"_s, u"99"_s}}},
         WireCase{"DeleteMessageCollection", [](auto) {
                      TDeleteMessageCollectionRequest q;
                      q.ui_id = u"7"_s; q.mi_id = u"99"_s;
                      run(DeleteMessageCollection, q);
-                 }, "/message_del_collection.do", false, {u"ui_id"_s, u"mi_id"_s}},
-        WireCase{"LoadMore", [](auto) { run(LoadNew, loadRequest(kLoadMoreAction)); }, "/loadmore", false,
-                 {u"ci_id"_s, u"ui_id"_s, u"timeline"_s, u"size"_s, u"type"_s}},
-        WireCase{"LoadNewer", [](auto) { run(LoadNew, loadRequest(kLoadNewAction)); }, "/loadnew", false,
-                 {u"ci_id"_s, u"ui_id"_s, u"timeline"_s, u"size"_s, u"type"_s}},
+                 }, "/messagewrite/message_del_collection.do", false, {{u"ui_id"_s, u"7"_s}, {u"mi_id"_s, u"99"_s}}},
+        WireCase{"LoadMore", [](auto) { run(LoadNew, loadRequest(kLoadMoreAction)); }, "/messageread/loadmore", false,
+                 kLoadFields},
+        WireCase{"LoadNewer", [](auto) { run(LoadNew, loadRequest(kLoadNewAction)); }, "/messageread/loadnew", false,
+                 kLoadFields},
         WireCase{"LoadWithEmptyRequest", [](auto) {
                      TLoadNewRequest q;
                      q.Context1 = kLoadAction;
                      run(LoadNew, q);
-                 }, "/load", false, {}}),
+                 }, "/messageread/load", false, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 using WeiboProtocolTest = ServiceTest;
