@@ -195,6 +195,8 @@ struct CountCase
     bool announced;
 };
 
+void PrintTo(const CountCase &c, std::ostream *out) { *out << c.name; }
+
 class MainFrmCounts : public MainFrm, public ::testing::WithParamInterface<CountCase>
 {
 };

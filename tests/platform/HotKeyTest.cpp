@@ -21,6 +21,11 @@ struct CodeCase
     quint16 code;
 };
 
+void PrintTo(const CodeCase &c, std::ostream *out)
+{
+    *out << QKeySequence(c.key).toString().toStdString() << " = 0x" << std::hex << c.code << std::dec;
+}
+
 class HotKeyCodeTable : public ::testing::TestWithParam<CodeCase>
 {
 };

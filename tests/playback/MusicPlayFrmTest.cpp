@@ -299,6 +299,11 @@ struct DuckCase
     int liveVolume;   // wmp1's volume after the change; wmp2 is at 20
 };
 
+void PrintTo(const DuckCase &c, std::ostream *out)
+{
+    *out << "voice state " << c.state << ": live " << (c.liveMuted ? "muted" : "unmuted") << " at " << c.liveVolume;
+}
+
 class DuckingTable : public MusicPlayFrmTest, public ::testing::WithParamInterface<DuckCase>
 {};
 

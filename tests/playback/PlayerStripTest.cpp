@@ -32,6 +32,13 @@
 using namespace velmor;
 using namespace velmor::test;
 
+namespace velmor {
+void PrintTo(TPlayerStrip::Variant variant, std::ostream *out)
+{
+    *out << (variant == TPlayerStrip::Variant::Main ? "main strip" : "mini strip");
+}
+} // namespace velmor
+
 namespace {
 
 // ------------------------------------------------------------------ the refresh rule

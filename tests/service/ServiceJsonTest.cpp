@@ -24,6 +24,8 @@ struct TextCase
     QString expected;
 };
 
+void PrintTo(const TextCase &c, std::ostream *out) { *out << c.json; }
+
 class ValueTextTest : public ::testing::TestWithParam<TextCase>
 {
 };

@@ -33,6 +33,11 @@ struct OutcomeCase
     QString picture;
 };
 
+void PrintTo(const OutcomeCase &c, std::ostream *out)
+{
+    *out << "kind " << c.kind << " shows " << c.picture.toStdString();
+}
+
 class HintOutcome : public ::testing::TestWithParam<OutcomeCase>
 {
 };
@@ -114,6 +119,11 @@ struct BoxCase
     QString caption;
     QMessageBox::StandardButtons buttons;
 };
+
+void PrintTo(const BoxCase &c, std::ostream *out)
+{
+    *out << c.caption.toStdString() << ": " << c.text.left(12).toStdString();
+}
 
 class DesignedBox : public ::testing::TestWithParam<BoxCase>
 {

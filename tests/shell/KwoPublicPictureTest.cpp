@@ -40,6 +40,11 @@ struct KindCase
     int kind;
 };
 
+void PrintTo(const KindCase &c, std::ostream *out)
+{
+    *out << "head " << c.head.left(4).toHex(' ').toStdString() << " is kind " << c.kind;
+}
+
 class DetectKind : public ::testing::TestWithParam<KindCase>
 {
 };

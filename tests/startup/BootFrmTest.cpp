@@ -21,6 +21,11 @@ struct AgeCase
     bool kept;
 };
 
+void PrintTo(const AgeCase &c, std::ostream *out)
+{
+    *out << c.file << " aged " << c.ageSeconds << " s " << (c.kept ? "kept" : "deleted");
+}
+
 class ClearCacheAges : public ::testing::TestWithParam<AgeCase>
 {
 };

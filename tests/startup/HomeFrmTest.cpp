@@ -118,6 +118,11 @@ struct LoginInput
     const char16_t *error;
 };
 
+void PrintTo(const LoginInput &c, std::ostream *out)
+{
+    *out << "refused with " << QString::fromUtf16(c.error).toStdString();
+}
+
 class LoginValidation : public HomeWindow, public ::testing::WithParamInterface<LoginInput>
 {
 };

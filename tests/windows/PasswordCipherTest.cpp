@@ -24,6 +24,11 @@ struct CipherCase
     int cipherBytes;
 };
 
+void PrintTo(const CipherCase &c, std::ostream *out)
+{
+    *out << "\"" << c.password << "\" enciphers to " << c.cipherBytes << " bytes";
+}
+
 class PasswordCipherRoundTrip : public ::testing::TestWithParam<CipherCase>
 {
 };
