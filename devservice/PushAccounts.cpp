@@ -106,11 +106,16 @@ std::string derivedToken(const std::string &key, std::int64_t uiId, const std::s
 
 } // namespace
 
-void writePushAccounts(const std::string &path, const std::vector<PushAccount> &accounts)
+std::string pushAccountsText(const std::vector<PushAccount> &accounts)
 {
     std::string text = "# Written by velmor-devservice; the broker reloads it when it changes.\n";
     for (const PushAccount &a : accounts)
         text += accountLines(a);
+    return text;
+}
+
+void writePushAccountsFile(const std::string &path, const std::string &text)
+{
     if (withoutRevokedDigests(text) == withoutRevokedDigests(fileText(path)))
         return;
     const std::string temporary = path + ".new";
@@ -153,7 +158,7 @@ void refreshPushAccounts(Service &s)
     Stmt q = s.db().prepare("SELECT ui_id, pw_salt, locked FROM users ORDER BY ui_id");
     while (q.step())
         accounts.push_back({q.i64(0), q.i64(2) ? std::string() : derivedToken(key, q.i64(0), q.text(1))});
-    writePushAccounts(s.options().pushUsersFile, accounts);
+    writePushAccountsFile(s.options().pushUsersFile, pushAccountsText(accounts));
 }
 
 } // namespace velmor::dev

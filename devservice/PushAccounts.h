@@ -21,10 +21,13 @@ struct PushAccount
     std::string token;   // empty: the account is revoked (a user can be disabled, not removed)
 };
 
-// The accounts file in the realm's format: "user.<id> = <digest>, u<id>" and the role's
-// permissions. Written atomically (mode 600) and only when its text changes, with a
+// The accounts in the realm's format: "user.<id> = <digest>, u<id>" and the role's permissions
+// ("topic:<name>:<action>").
+std::string pushAccountsText(const std::vector<PushAccount> &accounts);
+
+// Writes the accounts file atomically (mode 600) and only when its text changes, with a
 // modification time later than that of the file it replaces: the broker reloads on a newer time.
-void writePushAccounts(const std::string &path, const std::vector<PushAccount> &accounts);
+void writePushAccountsFile(const std::string &path, const std::string &text);
 
 // The user's push token; empty when the service keeps no accounts file, and the client then
 // falls back to the shared login of its settings.

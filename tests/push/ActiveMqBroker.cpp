@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QUuid>
 
 namespace velmor::test {
 
@@ -27,6 +28,7 @@ QString logTail(const QString &path)
 
 ActiveMqBroker::ActiveMqBroker(const QString &password)
     : m_password(password)
+    , m_publisherPassword(QUuid::createUuid().toString(QUuid::Id128))
 {
 }
 
@@ -38,6 +40,16 @@ ActiveMqBroker::~ActiveMqBroker()
 QString ActiveMqBroker::address() const
 {
     return QStringLiteral("127.0.0.1:%1").arg(m_stompPort);
+}
+
+QString ActiveMqBroker::connectionString(const QString &login, const QString &passcode) const
+{
+    return address() + u':' + login + u':' + passcode;
+}
+
+std::string ActiveMqBroker::pushUsersFile() const
+{
+    return m_dir.filePath(QStringLiteral("push-users.properties")).toStdString();
 }
 
 bool ActiveMqBroker::start(QString *error)
@@ -66,6 +78,7 @@ bool ActiveMqBroker::run(const QStringList &arguments, QByteArray *output)
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VELMOR_BROKER_PASSWORD"), m_password);
+    environment.insert(QStringLiteral("VELMOR_BROKER_PUBLISHER_PASSWORD"), m_publisherPassword);
     environment.insert(QStringLiteral("ACTIVEMQ_OWNER_PID"), QString::number(QCoreApplication::applicationPid()));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);

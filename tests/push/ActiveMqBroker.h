@@ -1,10 +1,13 @@
 #pragma once
 // A real ActiveMQ broker for one test program, run through scripts/lib/activemq.sh in a
-// temporary folder. Waiting happens on the event loop, so sockets and timers of the code under
-// test keep running while the broker starts or stops.
+// temporary folder, with the stack's accounts: "user" with the given password (reads the
+// public topic), the publisher (writes), and whatever pushUsersFile() grants. Waiting happens
+// on the event loop, so sockets and timers of the code under test keep running while the
+// broker starts or stops.
 
 #include <QString>
 #include <QTemporaryDir>
+#include <string>
 
 namespace velmor::test {
 
@@ -21,12 +24,20 @@ public:
 
     quint16 stompPort() const { return m_stompPort; }
     QString address() const;  // "127.0.0.1:<stomp port>"
+    // "127.0.0.1:<stomp port>:<login>:<passcode>"
+    QString connectionString(const QString &login, const QString &passcode) const;
+
+    static QString publisherLogin() { return QStringLiteral("velmor-publisher"); }
+    QString publisherPassword() const { return m_publisherPassword; }
+    // The per-user accounts the broker reloads (write it with velmor::dev::writePushAccountsFile).
+    std::string pushUsersFile() const;
 
 private:
     bool run(const QStringList &arguments, QByteArray *output);
 
     QTemporaryDir m_dir;
     QString m_password;
+    QString m_publisherPassword;
     quint16 m_stompPort = 0;
 };
 
