@@ -117,6 +117,17 @@ protected:
         return reg;
     }
 
+    // Runs an operator command on the stack's service; its exit code.
+    static int operatorCommand(const QStringList &args)
+    {
+        QProcess command;
+        command.start(test::DevServiceProcess::executable(),
+                      args + QStringList{u"--data"_s, test::stackFolder() + u"/devservice"_s});
+        EXPECT_TRUE(command.waitForFinished(20000));
+        EXPECT_EQ(command.exitCode(), 0) << command.readAllStandardError().toStdString();
+        return command.exitCode();
+    }
+
     static bool isNumber(const QString &s)
     {
         bool ok = false;
@@ -243,6 +254,20 @@ TEST_F(Push, APasswordChangeRetiresTheOldToken)
     // The broker reloads its accounts about once a second.
     EXPECT_TRUE(test::waitUntil([&] { return !brokerAccepts(before); }, 15000));
     EXPECT_TRUE(brokerAccepts(after));
+}
+
+// Locking a user revokes its broker account; unlocking gives it back.
+TEST_F(Push, ALockedUsersTokenIsRefused)
+{
+    const TUserRegisterResponse reg = registerUser(u"@locked.local"_s);
+    ASSERT_EQ(reg.status, u"0"_s);
+    const TUserLoginData user = login(reg.data.ui_loginname);
+    ASSERT_TRUE(test::waitUntil([&] { return brokerAccepts(user); }, 15000)) << "a new user's token is taken";
+
+    ASSERT_EQ(operatorCommand({u"lock"_s, user.ui_id}), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return !brokerAccepts(user); }, 15000));
+    ASSERT_EQ(operatorCommand({u"unlock"_s, user.ui_id}), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return brokerAccepts(user); }, 15000));
 }
 
 TEST_F(Push, HostsReplyToANoteArrives)
