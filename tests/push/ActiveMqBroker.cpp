@@ -1,5 +1,7 @@
 #include "ActiveMqBroker.h"
 
+#include "AppSettings.h"
+#include "PushAccounts.h"
 #include "TestEnv.h"
 
 #include <QFile>
@@ -71,6 +73,21 @@ bool ActiveMqBroker::stop()
 {
     QByteArray output;
     return run({QStringLiteral("stop"), m_dir.path()}, &output);
+}
+
+void ActiveMqSuite::startBroker(const std::string &pushAccounts)
+{
+    s_broker = std::make_unique<ActiveMqBroker>(AppSettings::defaults().BrokerPassword);
+    dev::writePushAccountsFile(s_broker->pushUsersFile(), pushAccounts);
+    s_started = s_broker->start(&s_error);
+}
+
+void ActiveMqSuite::SetUp()
+{
+    ASSERT_TRUE(s_started) << s_error.toStdString();
+    AppSettings settings = AppSettings::defaults();
+    settings.BrokerAddress = s_broker->address();
+    AppSettings::set(settings);
 }
 
 bool ActiveMqBroker::run(const QStringList &arguments, QByteArray *output)

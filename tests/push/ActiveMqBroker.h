@@ -7,6 +7,8 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 namespace velmor::test {
@@ -39,6 +41,20 @@ private:
     QString m_password;
     QString m_publisherPassword;
     quint16 m_stompPort = 0;
+};
+
+// A test suite sharing one broker, started with the given per-user accounts; every test of it
+// points the settings at that broker.
+class ActiveMqSuite : public ::testing::Test
+{
+protected:
+    static void startBroker(const std::string &pushAccounts);
+    static void TearDownTestSuite() { s_broker.reset(); }
+    void SetUp() override;
+
+    static inline std::unique_ptr<ActiveMqBroker> s_broker;
+    static inline bool s_started = false;
+    static inline QString s_error;
 };
 
 } // namespace velmor::test

@@ -2,7 +2,6 @@
 // account: topics, decoding, the self-message filter, broker restarts and the keep-alive.
 
 #include "ActiveMqBroker.h"
-#include "AppSettings.h"
 #include "PushAccounts.h"
 #include "Security.h"
 #include "TestEnv.h"
@@ -42,28 +41,14 @@ std::string echoAccount()
            ":write, " + topic + ":create, topic:ActiveMQ.Advisory.*:create\n";
 }
 
-class IMProcTest : public ::testing::Test
+class IMProcTest : public velmor::test::ActiveMqSuite
 {
 protected:
     static void SetUpTestSuite()
     {
-        s_broker = std::make_unique<ActiveMqBroker>(velmor::AppSettings::defaults().BrokerPassword);
-        const std::vector<velmor::dev::PushAccount> users = {{kUserId.toLongLong(), kPushToken.toStdString()},
-                                                             {kOtherUserId.toLongLong(), kOtherPushToken.toStdString()}};
-        velmor::dev::writePushAccountsFile(s_broker->pushUsersFile(), velmor::dev::pushAccountsText(users) + echoAccount());
-        QString error;
-        s_started = s_broker->start(&error);
-        s_error = error;
-    }
-
-    static void TearDownTestSuite() { s_broker.reset(); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_started) << s_error.toStdString();
-        velmor::AppSettings settings = velmor::AppSettings::defaults();
-        settings.BrokerAddress = s_broker->address();
-        velmor::AppSettings::set(settings);
+        startBroker(velmor::dev::pushAccountsText({{kUserId.toLongLong(), kPushToken.toStdString()},
+                                                   {kOtherUserId.toLongLong(), kOtherPushToken.toStdString()}}) +
+                    echoAccount());
     }
 
     // Another connection to the broker, by default as the service's publisher.
@@ -124,10 +109,6 @@ protected:
         EXPECT_EQ(items.size(), 1);
         return items.value(0);
     }
-
-    static inline std::unique_ptr<ActiveMqBroker> s_broker;
-    static inline bool s_started = false;
-    static inline QString s_error;
 };
 
 TEST_F(IMProcTest, StartPushSubscribesAndDecodesPushedFrames)

@@ -3,7 +3,6 @@
 // the settings reads the public topic only; only the service's publisher writes.
 
 #include "ActiveMqBroker.h"
-#include "AppSettings.h"
 #include "PushAccounts.h"
 #include "TestEnv.h"
 #include "uIMProc.h"
@@ -91,29 +90,13 @@ private:
     }
 };
 
-class PushAuthorization : public ::testing::Test
+class PushAuthorization : public velmor::test::ActiveMqSuite
 {
 protected:
     static void SetUpTestSuite()
     {
-        s_broker = std::make_unique<ActiveMqBroker>(velmor::AppSettings::defaults().BrokerPassword);
-        velmor::dev::writePushAccountsFile(
-            s_broker->pushUsersFile(),
-            velmor::dev::pushAccountsText({{kFirstId.toLongLong(), kFirstToken.toStdString()},
-                                           {kSecondId.toLongLong(), kSecondToken.toStdString()}}));
-        QString error;
-        s_started = s_broker->start(&error);
-        s_error = error;
-    }
-
-    static void TearDownTestSuite() { s_broker.reset(); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_started) << s_error.toStdString();
-        velmor::AppSettings settings = velmor::AppSettings::defaults();
-        settings.BrokerAddress = s_broker->address();
-        velmor::AppSettings::set(settings);
+        startBroker(velmor::dev::pushAccountsText({{kFirstId.toLongLong(), kFirstToken.toStdString()},
+                                                   {kSecondId.toLongLong(), kSecondToken.toStdString()}}));
     }
 
     static std::unique_ptr<Peer> connected(const QString &connectionString)
@@ -129,10 +112,6 @@ protected:
     {
         return connected(s_broker->connectionString(ActiveMqBroker::publisherLogin(), s_broker->publisherPassword()));
     }
-
-    static inline std::unique_ptr<ActiveMqBroker> s_broker;
-    static inline bool s_started = false;
-    static inline QString s_error;
 };
 
 class ForeignSubscription : public PushAuthorization, public ::testing::WithParamInterface<const char *>
