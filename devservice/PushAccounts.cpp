@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace velmor::dev {
@@ -18,6 +17,8 @@ namespace {
 
 constexpr std::size_t kKeyBytes = 32;
 constexpr char kAdvisoryPermission[] = "topic:ActiveMQ.Advisory.*:create";
+// The digest of a revoked account: no text is known to hash to it.
+const std::string kNoDigest(64, '0');
 
 std::string topicName(const std::string &destination)
 {
@@ -34,21 +35,11 @@ std::string readPermissions(const std::string &destination)
 std::string accountLines(const PushAccount &a)
 {
     const std::string id = std::to_string(a.uiId);
-    if (a.token.empty())  // a digest of nothing anyone holds, and no role
-        return "user." + id + " = " + sha256Hex(randomHex(kKeyBytes)) + "\n";
+    if (a.token.empty())
+        return "user." + id + " = " + kNoDigest + "\n";
     return "user." + id + " = " + sha256Hex(a.token) + ", u" + id + "\nrole.u" + id + " = " +
            readPermissions(Pusher::topicPublic()) + ", " + readPermissions(Pusher::topicUser(a.uiId)) + ", " +
            kAdvisoryPermission + "\n";
-}
-
-// Revoked accounts get a fresh random digest at every write, so they are compared without it.
-std::string withoutRevokedDigests(const std::string &text)
-{
-    std::istringstream in(text);
-    std::string out;
-    for (std::string line; std::getline(in, line);)
-        out += line.find(',') == std::string::npos ? line.substr(0, line.find('=')) + "\n" : line + "\n";
-    return out;
 }
 
 std::string fileText(const std::string &path)
@@ -116,7 +107,7 @@ std::string pushAccountsText(const std::vector<PushAccount> &accounts)
 
 void writePushAccountsFile(const std::string &path, const std::string &text)
 {
-    if (withoutRevokedDigests(text) == withoutRevokedDigests(fileText(path)))
+    if (text == fileText(path))
         return;
     const std::string temporary = path + ".new";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -52,7 +52,7 @@ TEST(PushAccounts, ARevokedAccountHasNoRoleAndNoKnownDigest)
 {
     const std::string text = pushAccountsText({{6, ""}});
     EXPECT_EQ(text.find("role."), std::string::npos) << text;
-    EXPECT_EQ(text.find(sha256Hex("")), std::string::npos) << text;
+    EXPECT_EQ(text.find(sha256Hex("")), std::string::npos) << "an empty passcode must not open it";
     EXPECT_NE(text.find("user.6 = "), std::string::npos) << text;
     EXPECT_EQ(text.find("user.6 = ", text.find("user.6 = ") + 1), std::string::npos);
 }
@@ -74,8 +74,7 @@ TEST(PushAccounts, TheFileIsPrivateAndEveryChangeGetsALaterTime)
     EXPECT_EQ(statOf(path).st_mode & 0777, 0600u);
 }
 
-// An unchanged file is left alone, so the broker does not reload for nothing; revoked
-// accounts get a fresh random digest at each write and still count as unchanged.
+// An unchanged file is left alone, so the broker does not reload for nothing.
 TEST(PushAccounts, AnUnchangedListLeavesTheFileAlone)
 {
     QTemporaryDir dir;
