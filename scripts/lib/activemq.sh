@@ -110,7 +110,7 @@ _activemq_write_accounts() {
 # Debian's package leaves the broker's Shiro plugin out of its class path; the launcher also
 # loads DIR/lib.
 _activemq_link_plugins() {
-  ln -sfn "${ACTIVEMQ_SHIRO_JAR:-/usr/share/java/activemq-shiro.jar}" "$1/lib/activemq-shiro.jar"
+  ln -sfn /usr/share/java/activemq-shiro.jar "$1/lib/activemq-shiro.jar"
 }
 
 _activemq_new_secret() {
