@@ -8,6 +8,7 @@
 #include "uIMProc.h"
 
 #include <QUuid>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -114,7 +115,15 @@ protected:
     }
 };
 
-class ForeignSubscription : public PushAuthorization, public ::testing::WithParamInterface<const char *>
+struct ForeignCase
+{
+    const char *name;
+    const char *destination;
+};
+
+std::ostream &operator<<(std::ostream &os, const ForeignCase &c) { return os << c.name; }
+
+class ForeignSubscription : public PushAuthorization, public ::testing::WithParamInterface<ForeignCase>
 {
 };
 
@@ -129,7 +138,7 @@ TEST_P(ForeignSubscription, IsRefusedAndReceivesNothing)
     ASSERT_TRUE(owner->subscribe(kFirstTopic));
     ASSERT_TRUE(intruder->subscribe(kSecondTopic));
 
-    EXPECT_FALSE(intruder->subscribe(QString::fromUtf8(GetParam())));
+    EXPECT_FALSE(intruder->subscribe(QString::fromUtf8(GetParam().destination)));
 
     const QByteArray secret = unique(u"private-"_s).toUtf8(), canary = unique(u"canary-"_s).toUtf8();
     service->client.send(kFirstTopic, secret, {{"velmor.type", "user_occasionally"}});
@@ -140,10 +149,15 @@ TEST_P(ForeignSubscription, IsRefusedAndReceivesNothing)
     EXPECT_TRUE(intruder->client.isConnected()) << "a refusal leaves the connection up";
 }
 
-INSTANTIATE_TEST_SUITE_P(Destinations, ForeignSubscription,
-                         ::testing::Values("/topic/VELMOR.USER_42", "/topic/VELMOR.>", "/topic/VELMOR.*",
-                                           "/topic/>", "/topic/VELMOR.PUBLIC,/topic/VELMOR.USER_42",
-                                           "/topic/ActiveMQ.Advisory.Consumer.Topic.VELMOR.USER_42"));
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, ForeignSubscription,
+    ::testing::Values(ForeignCase{"by_name", "/topic/VELMOR.USER_42"},
+                      ForeignCase{"every_velmor_topic", "/topic/VELMOR.>"},
+                      ForeignCase{"one_level_wildcard", "/topic/VELMOR.*"},
+                      ForeignCase{"every_topic", "/topic/>"},
+                      ForeignCase{"composite_with_the_public_topic", "/topic/VELMOR.PUBLIC,/topic/VELMOR.USER_42"},
+                      ForeignCase{"its_consumer_advisory", "/topic/ActiveMQ.Advisory.Consumer.Topic.VELMOR.USER_42"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct ForgeryCase
 {
@@ -151,6 +165,8 @@ struct ForgeryCase
     QString destination;
     bool sharedLogin;  // forged through the shared login of the settings instead of a user's own
 };
+
+std::ostream &operator<<(std::ostream &os, const ForgeryCase &c) { return os << c.name; }
 
 class Forgery : public PushAuthorization, public ::testing::WithParamInterface<ForgeryCase>
 {
