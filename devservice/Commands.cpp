@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "Events.h"
+#include "PushAccounts.h"
 #include "Records.h"
 #include "Service.h"
 
@@ -33,6 +34,8 @@ void recallServing(Options &o)
     o.port = std::stoi(v["port"]);
     o.imageHost = v["image-host"];
     o.imageHostAddress = v["image-host-address"];
+    if (o.pushUsersFile.empty())
+        o.pushUsersFile = v["push-users-file"];
     if (o.broker.host.empty() && !v["broker-host"].empty()) {
         o.broker.host = v["broker-host"];
         o.broker.port = std::stoi(v["broker-port"]);
@@ -84,6 +87,13 @@ void post(Service &s, const Args &a, bool chat)
     std::printf("message %lld\n", static_cast<long long>(postMessage(s, m)));
 }
 
+// A locked user's push account is revoked with it.
+void setLocked(Service &s, std::int64_t uiId, bool locked)
+{
+    s.db().run("UPDATE users SET locked = ? WHERE ui_id = ?", locked ? 1 : 0, uiId);
+    refreshPushAccounts(s);
+}
+
 const std::map<std::string, Command> &commands()
 {
     static const std::map<std::string, Command> table = {
@@ -103,8 +113,8 @@ const std::map<std::string, Command> &commands()
         {"follow-as", {2, [](Service &s, const Args &a) {
              std::printf("relation %s\n", followUser(s, userArg(s, a[0]), userArg(s, a[1]), "").c_str());
          }}},
-        {"lock", {1, [](Service &s, const Args &a) { s.db().run("UPDATE users SET locked = 1 WHERE ui_id = ?", userArg(s, a[0])); }}},
-        {"unlock", {1, [](Service &s, const Args &a) { s.db().run("UPDATE users SET locked = 0 WHERE ui_id = ?", userArg(s, a[0])); }}},
+        {"lock", {1, [](Service &s, const Args &a) { setLocked(s, userArg(s, a[0]), true); }}},
+        {"unlock", {1, [](Service &s, const Args &a) { setLocked(s, userArg(s, a[0]), false); }}},
     };
     return table;
 }
@@ -117,7 +127,7 @@ void rememberServing(const Options &options, const std::string &passwordFile)
     out << "port=" << options.port << "\nimage-host=" << options.imageHost
         << "\nimage-host-address=" << options.imageHostAddress << "\nbroker-host=" << options.broker.host
         << "\nbroker-port=" << options.broker.port << "\nbroker-login=" << options.broker.login
-        << "\nbroker-password-file=" << passwordFile << '\n';
+        << "\nbroker-password-file=" << passwordFile << "\npush-users-file=" << options.pushUsersFile << '\n';
 }
 
 int runCommand(Options options)

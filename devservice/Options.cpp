@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -63,6 +64,8 @@ Options:
   --broker HOST:PORT       STOMP broker to publish to (default: pushing off)
   --broker-login NAME      broker login (default user)
   --broker-password-file F file holding the broker password (default: the development value)
+  --push-users-file F      the broker's per-user accounts file, rewritten as users change; each
+                           login answer then carries the user's own broker passcode
   --max-body BYTES         largest request body accepted (default 8388608)
   --end-with-parent        stop when the process that started it ends (test harnesses)
 )";
@@ -100,6 +103,8 @@ Options parseOptions(int argc, char **argv)
             o.broker.login = value();
         else if (arg == "--broker-password-file")
             o.broker.passcode = readFirstLine(value());
+        else if (arg == "--push-users-file")
+            o.pushUsersFile = std::filesystem::absolute(value()).string();
         else if (arg == "--max-body")
             o.maxBodyBytes = static_cast<std::size_t>(std::atoll(value().c_str()));
         else if (arg == "--end-with-parent")

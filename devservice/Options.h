@@ -19,6 +19,7 @@ struct Options
     std::string updateDir;                        // empty: <data>/update
     std::string voiceSample;                      // MP3 used for the seeded voice pieces
     BrokerConfig broker{"", 61613, "user", "kestrel_pq_*^~"};
+    std::string pushUsersFile;                    // the broker's per-user accounts; empty: none
     std::size_t maxBodyBytes = 8 * 1024 * 1024;
     bool endWithParent = false;                   // stop when the starting process ends (tests)
     std::vector<std::string> positional;          // command and its arguments

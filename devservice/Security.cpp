@@ -1,5 +1,6 @@
 #include "Security.h"
 
+#include <nettle/hmac.h>
 #include <nettle/pbkdf2.h>
 #include <nettle/sha2.h>
 
@@ -94,6 +95,16 @@ std::string sha256Hex(const std::string &text)
     sha256_update(&ctx, text.size(), reinterpret_cast<const uint8_t *>(text.data()));
     std::string digest(SHA256_DIGEST_SIZE, '\0');
     sha256_digest(&ctx, digest.size(), reinterpret_cast<uint8_t *>(digest.data()));
+    return toHex(digest);
+}
+
+std::string hmacSha256Hex(const std::string &key, const std::string &text)
+{
+    hmac_sha256_ctx ctx;
+    hmac_sha256_set_key(&ctx, key.size(), reinterpret_cast<const uint8_t *>(key.data()));
+    hmac_sha256_update(&ctx, text.size(), reinterpret_cast<const uint8_t *>(text.data()));
+    std::string digest(SHA256_DIGEST_SIZE, '\0');
+    hmac_sha256_digest(&ctx, digest.size(), reinterpret_cast<uint8_t *>(digest.data()));
     return toHex(digest);
 }
 

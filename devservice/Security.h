@@ -22,4 +22,7 @@ std::string randomHex(std::size_t bytes);
 // SHA-256 of a text, hexadecimal; sessions are stored by the digest of their token.
 std::string sha256Hex(const std::string &text);
 
+// HMAC-SHA256 of a text under a key, hexadecimal.
+std::string hmacSha256Hex(const std::string &key, const std::string &text);
+
 } // namespace velmor::dev

@@ -2,6 +2,7 @@
 
 #include "Events.h"
 #include "Http.h"
+#include "PushAccounts.h"
 #include "Records.h"
 #include "Security.h"
 #include "Service.h"
@@ -30,6 +31,7 @@ void registerUser(Service &s, const httplib::Request &req, httplib::Response &re
     s.db().run("INSERT INTO users (email, nickname, pw_salt, pw_hash, pw_iterations, createtime, updatetime) "
                "VALUES (?, ?, ?, ?, ?, ?, ?)",
                email, nickname, h.salt, h.hash, h.iterations, now, now);
+    refreshPushAccounts(s);
     answer(res, okEnvelope(userRegisterJson(s, *loadUser(s, s.db().lastId())).json()));
 }
 
@@ -49,7 +51,9 @@ void login(Service &s, const httplib::Request &req, httplib::Response &res)
     const auto uiId = q.i64(0);
     const std::string token = s.openSession(uiId);
     res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
-    answer(res, okEnvelope(userLoginJson(s, *loadUser(s, uiId)).json()));
+    JObj data = userLoginJson(s, *loadUser(s, uiId));
+    addPushCredentials(s, data, uiId);
+    answer(res, okEnvelope(data.json()));
 }
 
 void heartbeat(Service &s, const httplib::Request &req, httplib::Response &res)
@@ -224,6 +228,7 @@ void modifyPassword(Service &s, const httplib::Request &req, httplib::Response &
     const PasswordHash h = hashPassword(password);
     s.db().run("UPDATE users SET pw_salt = ?, pw_hash = ?, pw_iterations = ?, updatetime = ? WHERE ui_id = ?", h.salt,
                h.hash, h.iterations, Service::now(), *uiId);
+    refreshPushAccounts(s);  // the new salt gives a new push token: the old one stops working
     answer(res, okEnvelope(Json::str("")));
 }
 

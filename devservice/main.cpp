@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "Http.h"
+#include "PushAccounts.h"
 #include "Seed.h"
 #include "Service.h"
 
@@ -77,6 +78,10 @@ int serve(const velmor::dev::Options &options, const std::string &passwordFile)
         prctl(PR_SET_PDEATHSIG, SIGTERM);
     Service service(options);
     seedIfEmpty(service);
+    {
+        std::lock_guard lock(service.db().mutex());
+        refreshPushAccounts(service);
+    }
     prepareUpdateFolder(options);
     rememberServing(options, passwordFile);
 

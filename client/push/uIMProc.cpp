@@ -16,6 +16,14 @@ const QString kAutoAck = QStringLiteral("auto");
 
 QPointer<TDMIMProc> g_dmIMProc;
 
+QString brokerAddress()
+{
+    QString address = velmor::AppSettings::get().BrokerAddress;
+    if (!address.contains(u':'))
+        address += u':';  // an empty port field stands for the STOMP default
+    return address;
+}
+
 } // namespace
 
 void TIMDataQueue::QueueIMData(TIMData data)
@@ -119,9 +127,12 @@ TDMIMProc *DMIMProc()
 
 QString BrokerConnectionString()
 {
-    const velmor::AppSettings &settings = velmor::AppSettings::get();
-    QString address = settings.BrokerAddress;
-    if (!address.contains(u':'))
-        address += u':';  // an empty port field stands for the STOMP default
-    return address + QStringLiteral(":user:") + settings.BrokerPassword;
+    return brokerAddress() + QStringLiteral(":user:") + velmor::AppSettings::get().BrokerPassword;
+}
+
+QString UserBrokerConnectionString(const QString &userId, const QString &pushToken)
+{
+    if (pushToken.isEmpty())
+        return BrokerConnectionString();
+    return brokerAddress() + u':' + userId + u':' + pushToken;
 }

@@ -92,5 +92,10 @@ bool StartPush(const QString &connectionString, const QString &userId);
 // The session of StartPush, nullptr before the first call.
 TDMIMProc *DMIMProc();
 
-// The broker address of the settings with login "user" and the broker password.
+// The broker address of the settings with login "user" and the broker password. The broker
+// lets that shared login read the public topic only.
 QString BrokerConnectionString();
+
+// The broker address of the settings with the user's own login (its id) and the push token of
+// its login answer; BrokerConnectionString() when the answer carried no token.
+QString UserBrokerConnectionString(const QString &userId, const QString &pushToken);

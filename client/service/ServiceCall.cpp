@@ -97,6 +97,12 @@ json::Value JsonObject::value(QLatin1StringView key)
     return v;
 }
 
+QString JsonObject::optionalText(QLatin1StringView key)
+{
+    const json::Value v = m_value.member(key, &m_hint);
+    return v.isValid() ? v.text() : QString();
+}
+
 bool JsonObject::hasMembers(QLatin1StringView key)
 {
     const json::Value v = value(key);

@@ -44,6 +44,8 @@ public:
 
     json::Value value(QLatin1StringView key);
     QString text(QLatin1StringView key) { return value(key).text(); }
+    // The member's text, empty when it is absent: for members that not every service sends.
+    QString optionalText(QLatin1StringView key);
     JsonObject object(QLatin1StringView key) { return JsonObject(value(key)); }
     // The member, which must exist; true when it is an object with at least one member.
     bool hasMembers(QLatin1StringView key);

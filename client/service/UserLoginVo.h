@@ -38,6 +38,9 @@ public:
     QString uc_new_occasionally;
     QString uc_new_fans;
     TUserSign ui_sign;
+    // The user's own broker passcode (its login is `ui_id`); empty from a service that issues
+    // none, and the push session then uses the shared login of the settings.
+    QString push_token;
 };
 
 class TUserLoginResponse : public TBaseResponse

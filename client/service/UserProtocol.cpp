@@ -140,6 +140,7 @@ void UserLogin(const TUserLoginRequest &Request, TUserLoginResponse &Response, Q
         readFields(data, Response.data, kLoginHeadFields);
         readSign(data, Response.data.ui_sign, SignRule::WhenNotEmpty);
         readFields(data, Response.data, kLoginTailFields);
+        Response.data.push_token = data.optionalText("push_token"_L1);
     });
 }
 

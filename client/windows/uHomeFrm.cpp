@@ -421,7 +421,7 @@ void TfrmHome::loginSucceeded()
 
     if (record.BossKey != 0 && !dm.RegisterBossKey(record.BossKey))
         ShowBossKeyRefusedBox(nullptr);
-    StartPush(BrokerConnectionString(), user.ui_id);
+    StartPush(UserBrokerConnectionString(user.ui_id, user.push_token), user.ui_id);
     dm.EnableLoggedInItems();
     sendOrder(otOpenMainWindows, QVariant::fromValue(static_cast<void *>(dm.LoginResponse.get())));
     m_closeEndsProgram = false;

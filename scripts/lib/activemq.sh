@@ -8,13 +8,22 @@
 #   activemq_status DIR
 # or run it as a command: activemq.sh start|stop|status DIR [...]
 #
-# activemq_start: DIR gets conf/ data/ tmp/ and the log goes to LOG_DIR/activemq.log (default
-# DIR/log). Ports are the ones given, else those of an earlier start in DIR (a restart keeps
-# them), else free ones. The passcode of login "user" is $VELMOR_BROKER_PASSWORD, else the one
-# of an earlier start in DIR, else a random one. With $ACTIVEMQ_OWNER_PID set, the broker is
-# stopped once that process is gone (tests that die do not leave brokers behind). Waits until
-# the STOMP port accepts connections, then sets ACTIVEMQ_PID, ACTIVEMQ_STOMP_PORT,
-# ACTIVEMQ_OPENWIRE_PORT and ACTIVEMQ_PASSWORD and writes them to DIR/activemq.env (mode 600).
+# activemq_start: DIR gets conf/ data/ tmp/ lib/ and the log goes to LOG_DIR/activemq.log
+# (default DIR/log). Ports are the ones given, else those of an earlier start in DIR (a restart
+# keeps them), else free ones.
+#
+# Accounts (the broker's Shiro plugin, see stack/activemq/activemq.xml):
+#   "user"             $VELMOR_BROKER_PASSWORD: the shared login, reads /topic/VELMOR.PUBLIC only
+#   "velmor-publisher" $VELMOR_BROKER_PUBLISHER_PASSWORD: the service, writes /topic/VELMOR.*
+#   every user         the push users file, $VELMOR_BROKER_PUSH_USERS (default DIR/push-users.properties),
+#                      which the service rewrites; created empty (mode 600) when missing
+# A password not given is the one of an earlier start in DIR, else a random one; the broker
+# keeps only their SHA-256 digests.
+#
+# With $ACTIVEMQ_OWNER_PID set, the broker is stopped once that process is gone (tests that die
+# do not leave brokers behind). Waits until the STOMP port accepts connections, then sets
+# ACTIVEMQ_PID, ACTIVEMQ_STOMP_PORT, ACTIVEMQ_OPENWIRE_PORT, ACTIVEMQ_PASSWORD,
+# ACTIVEMQ_PUBLISHER_PASSWORD and ACTIVEMQ_PUSH_USERS and writes them to DIR/activemq.env (mode 600).
 
 _activemq_home=${ACTIVEMQ_HOME_DIR:-/usr/share/activemq}
 _activemq_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -64,16 +73,48 @@ _activemq_env_value() {
 }
 
 _activemq_write_properties() {
-  local dir=$1 stomp=$2 openwire=$3 password=$4
+  local dir=$1 stomp=$2 openwire=$3 push_users=$4
   (
     umask 077
     {
       echo "velmor.stomp.port=$stomp"
       echo "velmor.openwire.port=$openwire"
       echo "velmor.data=${dir//\\/\\\\}/data"
-      echo "velmor.password=${password//\\/\\\\}"
+      echo "velmor.push.users=${push_users//\\/\\\\}"
     } >"$dir/conf/broker.properties"
   )
+}
+
+_activemq_digest() {
+  printf '%s' "$1" | sha256sum | cut -d' ' -f1
+}
+
+# Every connection makes the broker create its advisory topics in the connection's name; nobody
+# reads them.
+_activemq_advisories="topic:ActiveMQ.Advisory.*:create"
+
+# The fixed accounts; permissions are topic:<name>:<read|write|create>, '*' matching any text.
+_activemq_write_accounts() {
+  local dir=$1 password=$2 publisher=$3
+  (
+    umask 077
+    {
+      echo "user.user = $(_activemq_digest "$password"), public"
+      echo "role.public = topic:VELMOR.PUBLIC:read, topic:VELMOR.PUBLIC:create, $_activemq_advisories"
+      echo "user.velmor-publisher = $(_activemq_digest "$publisher"), publisher"
+      echo "role.publisher = topic:VELMOR.*:write, topic:VELMOR.*:create, $_activemq_advisories"
+    } >"$dir/conf/accounts.properties"
+  )
+}
+
+# Debian's package leaves the broker's Shiro plugin out of its class path; the launcher also
+# loads DIR/lib.
+_activemq_link_plugins() {
+  ln -sfn /usr/share/java/activemq-shiro.jar "$1/lib/activemq-shiro.jar"
+}
+
+_activemq_new_secret() {
+  od -An -N18 -tx1 /dev/urandom | tr -d ' \n'
 }
 
 _activemq_launch() {
@@ -119,10 +160,10 @@ activemq_status() {
 
 activemq_start() {
   local dir=${1:?usage: activemq_start DIR [LOG_DIR] [STOMP_PORT] [OPENWIRE_PORT]}
-  local log_dir=${2:-} stomp=${3:-} openwire=${4:-} password pid attempt fixed=0
+  local log_dir=${2:-} stomp=${3:-} openwire=${4:-} password publisher push_users pid attempt fixed=0
   mkdir -p "$dir" && dir=$(cd "$dir" && pwd) || return 1
   log_dir=${log_dir:-$dir/log}
-  mkdir -p "$dir/conf" "$dir/data" "$dir/tmp" "$log_dir" && log_dir=$(cd "$log_dir" && pwd) || return 1
+  mkdir -p "$dir/conf" "$dir/data" "$dir/tmp" "$dir/lib" "$log_dir" && log_dir=$(cd "$log_dir" && pwd) || return 1
   if activemq_status "$dir"; then
     echo "activemq: a broker already runs in $dir (pid $(<"$dir/activemq.pid"))" >&2
     return 1
@@ -131,22 +172,33 @@ activemq_start() {
   openwire=${openwire:-$(_activemq_env_value "$dir" ACTIVEMQ_OPENWIRE_PORT)}
   [[ -n $stomp && -n $openwire ]] && fixed=1
   password=${VELMOR_BROKER_PASSWORD:-$(_activemq_env_value "$dir" ACTIVEMQ_PASSWORD)}
-  password=${password:-$(od -An -N18 -tx1 /dev/urandom | tr -d ' \n')}
+  password=${password:-$(_activemq_new_secret)}
+  publisher=${VELMOR_BROKER_PUBLISHER_PASSWORD:-$(_activemq_env_value "$dir" ACTIVEMQ_PUBLISHER_PASSWORD)}
+  publisher=${publisher:-$(_activemq_new_secret)}
+  push_users=${VELMOR_BROKER_PUSH_USERS:-$(_activemq_env_value "$dir" ACTIVEMQ_PUSH_USERS)}
+  push_users=${push_users:-$dir/push-users.properties}
+  if [[ ! -e $push_users ]]; then (umask 077 && : >"$push_users") || return 1; fi
+  _activemq_write_accounts "$dir" "$password" "$publisher"
+  _activemq_link_plugins "$dir"
 
   for attempt in 1 2 3; do
     if ((!fixed)); then
       stomp=$(_activemq_free_port) && openwire=$(_activemq_free_port "$stomp") || return 1
     fi
-    _activemq_write_properties "$dir" "$stomp" "$openwire" "$password"
+    _activemq_write_properties "$dir" "$stomp" "$openwire" "$push_users"
     pid=$(_activemq_launch "$dir" "$log_dir")
     echo "$pid" >"$dir/activemq.pid"
     if [[ -n ${ACTIVEMQ_OWNER_PID:-} ]]; then _activemq_watch_owner "$dir" "$pid" "$ACTIVEMQ_OWNER_PID"; fi
     if _activemq_wait_ready "$pid" "$stomp"; then
       ACTIVEMQ_PID=$pid ACTIVEMQ_STOMP_PORT=$stomp ACTIVEMQ_OPENWIRE_PORT=$openwire ACTIVEMQ_PASSWORD=$password
+      ACTIVEMQ_PUBLISHER_PASSWORD=$publisher ACTIVEMQ_PUSH_USERS=$push_users
       (
         umask 077
-        printf 'ACTIVEMQ_PID=%q\nACTIVEMQ_STOMP_PORT=%q\nACTIVEMQ_OPENWIRE_PORT=%q\nACTIVEMQ_PASSWORD=%q\n' \
-          "$pid" "$stomp" "$openwire" "$password" >"$dir/activemq.env"
+        {
+          printf 'ACTIVEMQ_PID=%q\nACTIVEMQ_STOMP_PORT=%q\nACTIVEMQ_OPENWIRE_PORT=%q\nACTIVEMQ_PASSWORD=%q\n' \
+            "$pid" "$stomp" "$openwire" "$password"
+          printf 'ACTIVEMQ_PUBLISHER_PASSWORD=%q\nACTIVEMQ_PUSH_USERS=%q\n' "$publisher" "$push_users"
+        } >"$dir/activemq.env"
       )
       return 0
     fi
@@ -192,9 +244,9 @@ if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
   case $command in
     start)
       activemq_start "$@" || exit 1
-      # The password stays in DIR/activemq.env; the command prints only where to connect.
-      printf 'ACTIVEMQ_PID=%s\nACTIVEMQ_STOMP_PORT=%s\nACTIVEMQ_OPENWIRE_PORT=%s\n' \
-        "$ACTIVEMQ_PID" "$ACTIVEMQ_STOMP_PORT" "$ACTIVEMQ_OPENWIRE_PORT"
+      # The passwords stay in DIR/activemq.env; the command prints only where to connect.
+      printf 'ACTIVEMQ_PID=%s\nACTIVEMQ_STOMP_PORT=%s\nACTIVEMQ_OPENWIRE_PORT=%s\nACTIVEMQ_PUSH_USERS=%s\n' \
+        "$ACTIVEMQ_PID" "$ACTIVEMQ_STOMP_PORT" "$ACTIVEMQ_OPENWIRE_PORT" "$ACTIVEMQ_PUSH_USERS"
       ;;
     stop) activemq_stop "$@" ;;
     status) activemq_status "$@" ;;

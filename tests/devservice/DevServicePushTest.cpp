@@ -1,5 +1,6 @@
 // What the reference service pushes, seen through the client's own push session against
-// the stack's ActiveMQ: each kind of event on its topic with its headers.
+// the stack's ActiveMQ: each kind of event on its topic with its headers, the session logged
+// in with the broker account that the login answer hands out.
 
 #include "DevServiceProcess.h"
 
@@ -40,20 +41,24 @@ protected:
         AppSettings::load(ini);
         HttpClient::clearCookies();
         PushQueue().takeAll();
-        ASSERT_TRUE(StartPush(BrokerConnectionString(), kXiaoming));
+        const TUserLoginData own = login(u"小明"_s);
+        ASSERT_EQ(own.ui_id, kXiaoming);
+        ASSERT_FALSE(own.push_token.isEmpty()) << "the stack's service hands out push tokens";
+        ASSERT_TRUE(StartPush(UserBrokerConnectionString(own.ui_id, own.push_token), kXiaoming));
         ASSERT_TRUE(test::waitUntil([] { return DMIMProc()->StompClient1->isConnected(); }, 15000));
         // SUBSCRIBE has no receipt: give the broker a moment to register both subscriptions.
         test::waitUntil([] { return false; }, 700);
     }
 
-    void login(const QString &name)
+    TUserLoginData login(const QString &name, const QString &password = u"velmor123"_s)
     {
         TUserLoginRequest r;
         r.loginname = name;
-        r.password = u"velmor123"_s;
+        r.password = password;
         TUserLoginResponse resp;
         UserLogin(r, resp, m_text);
-        ASSERT_EQ(resp.status, u"0"_s) << m_text.toStdString();
+        EXPECT_EQ(resp.status, u"0"_s) << m_text.toStdString();
+        return resp.data;
     }
 
     QString post(const QString &uiId, const QString &content, const QString &path = kMessageSendPath)
@@ -85,6 +90,42 @@ protected:
         EXPECT_TRUE(ok) << "no " << type.toStdString() << "/" << countType.toStdString() << "; seen "
                         << m_seen.join(u", "_s).toStdString();
         return found;
+    }
+
+    // Whether the broker lets the user's own credentials connect (else it answers ERROR).
+    static bool brokerAccepts(const TUserLoginData &user)
+    {
+        StompClient client;
+        bool refused = false;
+        QObject::connect(&client, &StompClient::error, &client, [&] { refused = true; });
+        EXPECT_TRUE(client.setAddressList(UserBrokerConnectionString(user.ui_id, user.push_token)));
+        client.activate();
+        test::waitUntil([&] { return refused || client.isConnected(); }, 15000);
+        return client.isConnected();
+    }
+
+    TUserRegisterResponse registerUser(const QString &emailPrefix)
+    {
+        TUserRegisterRequest r;
+        r.email = m_tag + emailPrefix;
+        r.nickname = u"粉"_s + m_tag.left(6);
+        r.password = u"velmor123"_s;
+        r.flag = u"3"_s;
+        TUserRegisterResponse reg;
+        UserRegister(r, reg, m_text);
+        EXPECT_EQ(reg.status, u"0"_s) << m_text.toStdString();
+        return reg;
+    }
+
+    // Runs an operator command on the stack's service; its exit code.
+    static int operatorCommand(const QStringList &args)
+    {
+        QProcess command;
+        command.start(test::DevServiceProcess::executable(),
+                      args + QStringList{u"--data"_s, test::stackFolder() + u"/devservice"_s});
+        EXPECT_TRUE(command.waitForFinished(20000));
+        EXPECT_EQ(command.exitCode(), 0) << command.readAllStandardError().toStdString();
+        return command.exitCode();
     }
 
     static bool isNumber(const QString &s)
@@ -136,15 +177,9 @@ TEST_F(Push, CommentOnOwnMessageRaisesTheCommentCount)
 
 TEST_F(Push, NewFanRaisesTheFanCount)
 {
-    TUserRegisterRequest r;
-    r.email = m_tag + u"@fans.local"_s;
-    r.nickname = u"粉"_s + m_tag.left(6);
-    r.password = u"velmor123"_s;
-    r.flag = u"3"_s;
-    TUserRegisterResponse reg;
-    UserRegister(r, reg, m_text);
-    ASSERT_EQ(reg.status, u"0"_s) << m_text.toStdString();
-    login(r.email);
+    const TUserRegisterResponse reg = registerUser(u"@fans.local"_s);
+    ASSERT_EQ(reg.status, u"0"_s);
+    login(reg.data.ui_loginname);
     TAttentionUserRequest f;
     f.ui_id = reg.data.ui_id;
     f.ai_id = kXiaoming;
@@ -171,6 +206,68 @@ TEST_F(Push, PrivateMessageArrivesWithTheUnreadCount)
     EXPECT_EQ(decoded.ui_id, kXiaohong);
     EXPECT_EQ(decoded.oi_id, sent.data.oi_id);
     waitFor(u"user_count"_s, u"2"_s, isNumber);
+}
+
+// 小红's own broker account, from her login answer, cannot read 小明's private messages.
+TEST_F(Push, AnotherUsersTokenDoesNotOpenTheUsersTopic)
+{
+    const TUserLoginData other = login(u"小红"_s);
+    ASSERT_FALSE(other.push_token.isEmpty());
+    ASSERT_NE(other.push_token, login(u"小明"_s).push_token);
+    StompClient intruder;
+    QList<QByteArray> receipts, refusals;
+    QObject::connect(&intruder, &StompClient::receipt, &intruder,
+                     [&](const StompFrame &f) { receipts.append(f.header("receipt-id")); });
+    QObject::connect(&intruder, &StompClient::error, &intruder,
+                     [&](const StompFrame &f) { refusals.append(f.header("receipt-id")); });
+    ASSERT_TRUE(intruder.setAddressList(UserBrokerConnectionString(other.ui_id, other.push_token)));
+    intruder.activate();
+    ASSERT_TRUE(test::waitUntil([&] { return intruder.isConnected(); }, 15000));
+
+    ASSERT_TRUE(intruder.subscribe(TDMIMProc::kUserTopicPrefix + other.ui_id, u"auto"_s, u"own"_s));
+    ASSERT_TRUE(intruder.subscribe(TDMIMProc::kUserTopicPrefix + kXiaoming, u"auto"_s, u"foreign"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return receipts.contains("own") && refusals.contains("foreign"); }, 15000))
+        << "receipts " << QByteArrayList(receipts).join(',').toStdString() << ", refusals "
+        << QByteArrayList(refusals).join(',').toStdString();
+    EXPECT_FALSE(receipts.contains("foreign"));
+}
+
+// A new password gives a new token, and the broker stops taking the old one.
+TEST_F(Push, APasswordChangeRetiresTheOldToken)
+{
+    const TUserRegisterResponse reg = registerUser(u"@retire.local"_s);
+    ASSERT_EQ(reg.status, u"0"_s);
+    const TUserLoginData before = login(reg.data.ui_loginname);
+    ASSERT_TRUE(test::waitUntil([&] { return brokerAccepts(before); }, 15000)) << "a new user's token is taken";
+
+    TModifyUserPasswordRequest change;
+    change.ui_id = before.ui_id;
+    change.oldpassword = u"velmor123"_s;
+    change.password = u"velmor456"_s;
+    TModifyUserPasswordResponse changed;
+    ModifyUserPassword(change, changed, m_text);
+    ASSERT_EQ(changed.status, u"0"_s) << m_text.toStdString();
+    const TUserLoginData after = login(reg.data.ui_loginname, change.password);
+    ASSERT_FALSE(after.push_token.isEmpty());
+    EXPECT_NE(after.push_token, before.push_token);
+
+    // The broker reloads its accounts about once a second.
+    EXPECT_TRUE(test::waitUntil([&] { return !brokerAccepts(before); }, 15000));
+    EXPECT_TRUE(brokerAccepts(after));
+}
+
+// Locking a user revokes its broker account; unlocking gives it back.
+TEST_F(Push, ALockedUsersTokenIsRefused)
+{
+    const TUserRegisterResponse reg = registerUser(u"@locked.local"_s);
+    ASSERT_EQ(reg.status, u"0"_s);
+    const TUserLoginData user = login(reg.data.ui_loginname);
+    ASSERT_TRUE(test::waitUntil([&] { return brokerAccepts(user); }, 15000)) << "a new user's token is taken";
+
+    ASSERT_EQ(operatorCommand({u"lock"_s, user.ui_id}), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return !brokerAccepts(user); }, 15000));
+    ASSERT_EQ(operatorCommand({u"unlock"_s, user.ui_id}), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return brokerAccepts(user); }, 15000));
 }
 
 TEST_F(Push, HostsReplyToANoteArrives)

@@ -59,7 +59,9 @@ protected:
     {
         ASSERT_TRUE(test::LogInSeededUser());
         if (!DMIMProc()) {
-            ASSERT_TRUE(StartPush(BrokerConnectionString(), ownId()));
+            const TUserLoginData &user = DataModule1().LoginResponse->data;
+            ASSERT_FALSE(user.push_token.isEmpty()) << "the stack's service issues push tokens";
+            ASSERT_TRUE(StartPush(UserBrokerConnectionString(user.ui_id, user.push_token), ownId()));
         }
         ASSERT_TRUE(test::waitUntil([] { return !DMIMProc()->SessionId().isEmpty(); }, 10000));
     }

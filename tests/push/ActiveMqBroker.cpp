@@ -1,10 +1,13 @@
 #include "ActiveMqBroker.h"
 
+#include "AppSettings.h"
+#include "PushAccounts.h"
 #include "TestEnv.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QUuid>
 
 namespace velmor::test {
 
@@ -27,6 +30,7 @@ QString logTail(const QString &path)
 
 ActiveMqBroker::ActiveMqBroker(const QString &password)
     : m_password(password)
+    , m_publisherPassword(QUuid::createUuid().toString(QUuid::Id128))
 {
 }
 
@@ -38,6 +42,16 @@ ActiveMqBroker::~ActiveMqBroker()
 QString ActiveMqBroker::address() const
 {
     return QStringLiteral("127.0.0.1:%1").arg(m_stompPort);
+}
+
+QString ActiveMqBroker::connectionString(const QString &login, const QString &passcode) const
+{
+    return address() + u':' + login + u':' + passcode;
+}
+
+std::string ActiveMqBroker::pushUsersFile() const
+{
+    return m_dir.filePath(QStringLiteral("push-users.properties")).toStdString();
 }
 
 bool ActiveMqBroker::start(QString *error)
@@ -61,11 +75,27 @@ bool ActiveMqBroker::stop()
     return run({QStringLiteral("stop"), m_dir.path()}, &output);
 }
 
+void ActiveMqSuite::startBroker(const std::string &pushAccounts)
+{
+    s_broker = std::make_unique<ActiveMqBroker>(AppSettings::defaults().BrokerPassword);
+    dev::writePushAccountsFile(s_broker->pushUsersFile(), pushAccounts);
+    s_started = s_broker->start(&s_error);
+}
+
+void ActiveMqSuite::SetUp()
+{
+    ASSERT_TRUE(s_started) << s_error.toStdString();
+    AppSettings settings = AppSettings::defaults();
+    settings.BrokerAddress = s_broker->address();
+    AppSettings::set(settings);
+}
+
 bool ActiveMqBroker::run(const QStringList &arguments, QByteArray *output)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VELMOR_BROKER_PASSWORD"), m_password);
+    environment.insert(QStringLiteral("VELMOR_BROKER_PUBLISHER_PASSWORD"), m_publisherPassword);
     environment.insert(QStringLiteral("ACTIVEMQ_OWNER_PID"), QString::number(QCoreApplication::applicationPid()));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);

@@ -1,8 +1,9 @@
-// The push session against a real ActiveMQ broker: topics, decoding, the self-message filter,
-// broker restarts and the keep-alive.
+// The push session against a real ActiveMQ broker, logged in with the user's own broker
+// account: topics, decoding, the self-message filter, broker restarts and the keep-alive.
 
 #include "ActiveMqBroker.h"
-#include "AppSettings.h"
+#include "PushAccounts.h"
+#include "Security.h"
 #include "TestEnv.h"
 #include "uIMProc.h"
 
@@ -22,60 +23,74 @@ namespace {
 const QString kUserId = QStringLiteral("42");
 const QString kUserTopic = TDMIMProc::kUserTopicPrefix + kUserId;
 const QByteArray kProbeType = QByteArrayLiteral("test_probe");
+const QString kPushToken = QStringLiteral("5be1c0d2a7f94e3b8c6d0e1f2a3b4c5d");
+// A user apart from the run's StartPush session, which would otherwise get the same pushes.
+const QString kOtherUserId = QStringLiteral("44");
+const QString kOtherUserTopic = TDMIMProc::kUserTopicPrefix + kOtherUserId;
+const QString kOtherPushToken = QStringLiteral("c2d4e6f8a0b1c3d5e7f9a1b3c5d7e9f0");
+// Users cannot write; the self-message filter needs a connection that reads and writes the
+// user's topic, which this account of the test alone may.
+const QString kEchoLogin = QStringLiteral("echo");
+const QString kEchoPassword = QStringLiteral("echo-3c7e9a");
 
-class IMProcTest : public ::testing::Test
+std::string echoAccount()
+{
+    const std::string topic = "topic:VELMOR.USER_" + kUserId.toStdString();
+    return "user.echo = " + velmor::dev::sha256Hex(kEchoPassword.toStdString()) +
+           ", echo\nrole.echo = topic:VELMOR.PUBLIC:read, topic:VELMOR.PUBLIC:create, " + topic + ":read, " + topic +
+           ":write, " + topic + ":create, topic:ActiveMQ.Advisory.*:create\n";
+}
+
+class IMProcTest : public velmor::test::ActiveMqSuite
 {
 protected:
     static void SetUpTestSuite()
     {
-        s_broker = std::make_unique<ActiveMqBroker>(velmor::AppSettings::defaults().BrokerPassword);
-        QString error;
-        s_started = s_broker->start(&error);
-        s_error = error;
+        startBroker(velmor::dev::pushAccountsText({{kUserId.toLongLong(), kPushToken.toStdString()},
+                                                   {kOtherUserId.toLongLong(), kOtherPushToken.toStdString()}}) +
+                    echoAccount());
     }
 
-    static void TearDownTestSuite() { s_broker.reset(); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_started) << s_error.toStdString();
-        velmor::AppSettings settings = velmor::AppSettings::defaults();
-        settings.BrokerAddress = s_broker->address();
-        velmor::AppSettings::set(settings);
-    }
-
-    // Another connection to the broker, as the service's publisher would be.
+    // Another connection to the broker, by default as the service's publisher.
     std::unique_ptr<StompClient> connectClient(QString *session = nullptr)
+    {
+        return connectClient(ActiveMqBroker::publisherLogin(), s_broker->publisherPassword(), session);
+    }
+
+    std::unique_ptr<StompClient> connectClient(const QString &login, const QString &passcode, QString *session = nullptr)
     {
         auto client = std::make_unique<StompClient>();
         if (session) {
             QObject::connect(client.get(), &StompClient::connected, client.get(),
                              [session](const StompFrame &frame) { *session = QString::fromUtf8(frame.header("session")); });
         }
-        EXPECT_TRUE(client->setAddressList(BrokerConnectionString()));
+        EXPECT_TRUE(client->setAddressList(s_broker->connectionString(login, passcode)));
         EXPECT_TRUE(client->activate());
         EXPECT_TRUE(waitUntil([&] { return client->isConnected(); }, 10000));
         return client;
     }
 
-    std::unique_ptr<TDMIMProc> startSession(TIMDataQueue *queue)
+    std::unique_ptr<TDMIMProc> startSession(TIMDataQueue *queue, const QString &connectionString = ownConnection())
     {
         auto session = std::make_unique<TDMIMProc>();
         session->setReceiver(queue);
-        EXPECT_TRUE(session->Start(BrokerConnectionString(), kUserId));
+        EXPECT_TRUE(session->Start(connectionString, kUserId));
         return session;
     }
 
+    static QString ownConnection() { return UserBrokerConnectionString(kUserId, kPushToken); }
+
     // Subscriptions are not acknowledged, so publish probes until one comes through: from then
     // on both topics are live. Returns how long that took; the probes are taken out again.
-    static qint64 waitSubscribed(TIMDataQueue *queue, StompClient *publisher, int timeoutMs = 10000)
+    static qint64 waitSubscribed(TIMDataQueue *queue, StompClient *publisher, const QString &topic = kUserTopic)
     {
+        constexpr int timeoutMs = 10000;
         QElapsedTimer elapsed;
         elapsed.start();
         QList<TIMData> seen;
         while (!elapsed.hasExpired(timeoutMs)) {
             if (publisher->isConnected())
-                publisher->send(kUserTopic, "probe", {{"velmor.type", kProbeType}});
+                publisher->send(topic, "probe", {{"velmor.type", kProbeType}});
             if (waitUntil([&] { return queue->count() > 0; }, 100)) {
                 const qint64 took = elapsed.elapsed();
                 waitUntil([] { return false; }, 300);  // let the other probes in flight arrive
@@ -94,15 +109,11 @@ protected:
         EXPECT_EQ(items.size(), 1);
         return items.value(0);
     }
-
-    static inline std::unique_ptr<ActiveMqBroker> s_broker;
-    static inline bool s_started = false;
-    static inline QString s_error;
 };
 
 TEST_F(IMProcTest, StartPushSubscribesAndDecodesPushedFrames)
 {
-    ASSERT_TRUE(StartPush(BrokerConnectionString(), kUserId));
+    ASSERT_TRUE(StartPush(ownConnection(), kUserId));
     ASSERT_NE(DMIMProc(), nullptr);
     ASSERT_TRUE(waitUntil([] { return !DMIMProc()->SessionId().isEmpty(); }, 10000));
     auto publisher = connectClient();
@@ -133,7 +144,7 @@ TEST_F(IMProcTest, StartPushSubscribesAndDecodesPushedFrames)
 TEST_F(IMProcTest, OwnMessagesAreFilteredButNotThoseOfASessionWhoseIdExtendsOurs)
 {
     TIMDataQueue queue;
-    auto session = startSession(&queue);
+    auto session = startSession(&queue, s_broker->connectionString(kEchoLogin, kEchoPassword));
     ASSERT_TRUE(waitUntil([&] { return !session->SessionId().isEmpty(); }, 10000));
     const QString ownSession = session->SessionId();
 
@@ -149,7 +160,7 @@ TEST_F(IMProcTest, OwnMessagesAreFilteredButNotThoseOfASessionWhoseIdExtendsOurs
     ASSERT_GE(waitSubscribed(&queue, neighbour.get()), 0);
 
     // An observer sees the message ids the session sees.
-    auto observer = connectClient();
+    auto observer = connectClient(kEchoLogin, kEchoPassword);
     QList<StompFrame> observed;
     QObject::connect(observer.get(), &StompClient::message, observer.get(),
                      [&](const StompFrame &frame) { observed.append(frame); });
@@ -214,14 +225,14 @@ TEST_F(IMProcTest, RecordsGoToThePushQueueOnceTheReceiverIsGone)
     auto window = std::make_unique<QObject>();
     auto session = std::make_unique<TDMIMProc>();
     session->setReceiver(&queue, window.get());
-    ASSERT_TRUE(session->Start(BrokerConnectionString(), kUserId));
+    ASSERT_TRUE(session->Start(UserBrokerConnectionString(kOtherUserId, kOtherPushToken), kOtherUserId));
     ASSERT_TRUE(waitUntil([&] { return !session->SessionId().isEmpty(); }, 10000));
     auto publisher = connectClient();
-    ASSERT_GE(waitSubscribed(&queue, publisher.get()), 0);
+    ASSERT_GE(waitSubscribed(&queue, publisher.get(), kOtherUserTopic), 0);
 
     window.reset();
     PushQueue().takeAll();
-    publisher->send(kUserTopic, "5", {{"velmor.type", "user_count"}, {"velmor.user_count_type", "4"}});
+    publisher->send(kOtherUserTopic, "5", {{"velmor.type", "user_count"}, {"velmor.user_count_type", "4"}});
     EXPECT_EQ(waitForOne(&PushQueue()).Body, u"5"_s);
     EXPECT_EQ(queue.count(), 0);
 }
@@ -234,7 +245,7 @@ TEST_F(IMProcTest, KeepAliveDoesNotDropTheConnection)
     session->StompClient1->setKeepAliveInterval(100);
     int drops = 0;
     QObject::connect(session->StompClient1, &StompClient::disconnected, session.get(), [&] { ++drops; });
-    ASSERT_TRUE(session->Start(BrokerConnectionString(), kUserId));
+    ASSERT_TRUE(session->Start(ownConnection(), kUserId));
     ASSERT_TRUE(waitUntil([&] { return !session->SessionId().isEmpty(); }, 10000));
     const QString sessionId = session->SessionId();
     auto *socket = session->StompClient1->findChild<QTcpSocket *>();

@@ -47,6 +47,42 @@ INSTANTIATE_TEST_SUITE_P(Addresses, BrokerConnectionStringTest,
                                            BrokerCase{"host_only", u"push.example"_s, u"push.example"_s, 61613}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+struct UserBrokerCase
+{
+    const char *name;
+    QString pushToken;
+    QString login;
+    QString passcode;
+};
+
+class UserBrokerConnectionStringTest : public ::testing::TestWithParam<UserBrokerCase>
+{
+};
+
+// The user's own login and token; the shared login only when the login answer had no token.
+TEST_P(UserBrokerConnectionStringTest, UsesTheUsersOwnCredentialsWhenTheLoginAnswerHasThem)
+{
+    velmor::AppSettings settings = velmor::AppSettings::defaults();
+    settings.BrokerAddress = u"10.1.2.3:61614"_s;
+    settings.BrokerPassword = u"shared:pw"_s;
+    velmor::AppSettings::set(settings);
+
+    QString error;
+    const auto addresses =
+        velmor::parseStompAddressList(UserBrokerConnectionString(u"42"_s, GetParam().pushToken), &error);
+    ASSERT_TRUE(addresses.has_value()) << error.toStdString();
+    ASSERT_EQ(addresses->size(), 1);
+    EXPECT_EQ(addresses->at(0).host, u"10.1.2.3"_s);
+    EXPECT_EQ(addresses->at(0).port, 61614);
+    EXPECT_EQ(addresses->at(0).login, GetParam().login);
+    EXPECT_EQ(addresses->at(0).passcode, GetParam().passcode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tokens, UserBrokerConnectionStringTest,
+                         ::testing::Values(UserBrokerCase{"own_token", u"9f3ab0"_s, u"42"_s, u"9f3ab0"_s},
+                                           UserBrokerCase{"no_token", {}, u"user"_s, u"shared:pw"_s}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(TIMDataQueue, HandsOutRecordsInOrderOnceAndLetsTheLockHolderQueueAgain)
 {
     TIMDataQueue queue;

@@ -292,6 +292,27 @@ TEST_F(UserProtocolTest, LoginKeepsBigNumbersExactAndCodes)
     EXPECT_EQ(failed.error, u"-1"_s);
 }
 
+// The user's own broker passcode; a service that issues none leaves it empty and the answer
+// is still whole.
+TEST_F(UserProtocolTest, LoginReadsThePushTokenWhenTheAnswerCarriesOne)
+{
+    QByteArray withToken = loginAnswer("0", kSign);
+    withToken.insert(withToken.size() - 2, R"(,"push_token":"9b1f0c2e")");
+    answer(withToken);
+    TUserLoginResponse resp;
+    QString text;
+    UserLogin(TUserLoginRequest(), resp, text);
+    EXPECT_EQ(resp.data.push_token, u"9b1f0c2e"_s) << text.toStdString();
+    EXPECT_EQ(resp.data.uc_new_fans, u"9"_s);
+
+    answer(loginAnswer("0", kSign));
+    TUserLoginResponse without;
+    UserLogin(TUserLoginRequest(), without, text);
+    EXPECT_FALSE(text.isEmpty()) << "an answer without a token is not a failure";
+    EXPECT_TRUE(without.data.push_token.isEmpty());
+    EXPECT_EQ(without.data.uc_new_fans, u"9"_s);
+}
+
 TEST_F(UserProtocolTest, RegistrationKeepsSignAsText)
 {
     QByteArray data = userJson("5", R"("杭州 浙江")");
