@@ -4,6 +4,7 @@
 #include "Http.h"
 #include "Seed.h"
 #include "Service.h"
+#include "UpdatePublisher.h"
 
 #include <sys/prctl.h>
 
@@ -94,6 +95,7 @@ int serve(const velmor::dev::Options &options, const std::string &passwordFile)
     addChannelRoutes(server, service);
     addMessageRoutes(server, service);
     addFileRoutes(server, service);
+    addUpdateRoutes(server, service);
 
     if (!server.bind_to_port(options.bind.c_str(), options.port)) {
         std::fprintf(stderr, "cannot listen on %s:%d\n", options.bind.c_str(), options.port);
@@ -129,6 +131,8 @@ int main(int argc, char **argv)
         }
         if (command == "serve")
             return serve(options, passwordFileArg(argc, argv));
+        if (isUpdateCommand(command))
+            return runUpdateCommand(options);
         return runCommand(options);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "velmor-devservice: %s\n", e.what());
