@@ -471,11 +471,17 @@ TEST_F(MainFrm, UpdateCheckNeverOverlapsAndAsksOnlyWhenFilesWereDownloaded)
     QMessageBox *box = main->findChildren<QMessageBox *>().first();
     EXPECT_EQ(box->text(), u"Velmor社交电台有更新，是否立即重启应用程序完成升级？"_s);
     EXPECT_EQ(box->windowTitle(), u"升级提示"_s);
-    EXPECT_FALSE(main->UpdateCheckRunning());
+    // While the question is open, a tick starts no second check and no second question.
+    EXPECT_TRUE(main->UpdateCheckRunning());
+    main->tmrUpdateTimer();
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(updater->calls, 2);
+    EXPECT_EQ(main->findChildren<QMessageBox *>().size(), 1);
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     EXPECT_TRUE(QFileInfo::exists(desktop + u"/Velmor社交电台.desktop"_s)) << qPrintable(desktop);
     box->button(QMessageBox::No)->click();
     EXPECT_TRUE(main->isVisible()); // "No" keeps the client running
+    EXPECT_FALSE(main->UpdateCheckRunning());
     qputenv("HOME", oldHome);
 }
 
