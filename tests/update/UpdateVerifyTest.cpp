@@ -180,3 +180,60 @@ TEST(UpdateVerifyRejected, VersionRolledBackByTheLauncherIsNotFetchedAgain)
 
 } // namespace
 } // namespace velmor
+
+namespace velmor {
+namespace {
+
+// The launcher does not run while the client does: the client puts a newer one in place
+// itself, taking only the listed file from the verified archive.
+struct LauncherCase
+{
+    const char *label;
+    QList<test::ZipEntry> entries;
+    bool replaced;
+};
+
+class UpdateLauncher : public ::testing::TestWithParam<LauncherCase>
+{
+};
+
+TEST_P(UpdateLauncher, IsReplacedOnlyFromASafeArchive)
+{
+    QTemporaryDir dir;
+    const QString app = dir.path() + u"/"_s;
+    ASSERT_TRUE(QFile::copy(test::FakeClientGood1(), app + u"VelmorFmBoot"_s));
+    const Keys keys;
+    const QByteArray archive = test::ZipBytes(GetParam().entries);
+    const QByteArray manifest =
+        test::ManifestXml(1, {{u"VelmorFmBoot"_s, u"2.0.0.0"_s, u"VelmorFmBoot.zip"_s, archive}});
+    test::LoopbackHttpServer server;
+    const auto reply = [](const QByteArray &body) {
+        test::CannedReply r;
+        r.body = body;
+        return r;
+    };
+    server.setReply("/update/UpdateInfo2.xml", reply(manifest));
+    server.setReply("/update/UpdateInfo2.xml.sig", reply(keys.ours.sign(manifest)));
+    server.setReply("/update/VelmorFmBoot.zip", reply(archive));
+
+    TUpdate update({server.baseUrl() + u"/update/UpdateInfo2.xml"_s, app + u"update/"_s, app,
+                    keys.ours.publicBase64(), 2, 10});
+    EXPECT_EQ(update.Execute(), 1);
+    const QString expected = GetParam().replaced ? test::FakeClientGood2() : test::FakeClientGood1();
+    EXPECT_EQ(test::ReadBytes(app + u"VelmorFmBoot"_s), test::ReadBytes(expected));
+    EXPECT_FALSE(QFileInfo::exists(app + u"evil"_s));
+    EXPECT_FALSE(QFileInfo::exists(app + u"temp/evil"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, UpdateLauncher,
+    ::testing::Values(
+        LauncherCase{"Newer", {{u"VelmorFmBoot"_s, test::ReadBytes(test::FakeClientGood2())}}, true},
+        LauncherCase{"NotNewer", {{u"VelmorFmBoot"_s, test::ReadBytes(test::FakeClientGood1())}}, false},
+        LauncherCase{"Unlisted",
+                     {{u"VelmorFmBoot"_s, test::ReadBytes(test::FakeClientGood2())}, {u"evil"_s, "x"}}, false},
+        LauncherCase{"Link", {{u"VelmorFmBoot"_s, "/bin/sh", test::kSymlinkMode}}, false}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+} // namespace
+} // namespace velmor
