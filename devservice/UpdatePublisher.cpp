@@ -1,9 +1,9 @@
 #include "UpdatePublisher.h"
 
+#include "Security.h"
 #include "Service.h"
 
 #include <nettle/eddsa.h>
-#include <nettle/sha2.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <zip.h>
@@ -49,22 +49,6 @@ void writeFileAtomically(const fs::path &path, const std::string &bytes, fs::per
     if (perms != fs::perms::unknown)
         fs::permissions(tmp, perms);
     fs::rename(tmp, path);
-}
-
-std::string sha256Hex(const std::string &bytes)
-{
-    sha256_ctx ctx;
-    sha256_init(&ctx);
-    sha256_update(&ctx, bytes.size(), reinterpret_cast<const uint8_t *>(bytes.data()));
-    uint8_t digest[SHA256_DIGEST_SIZE];
-    sha256_digest(&ctx, sizeof digest, digest);
-    static const char hex[] = "0123456789abcdef";
-    std::string text;
-    for (uint8_t b : digest) {
-        text += hex[b >> 4];
-        text += hex[b & 15];
-    }
-    return text;
 }
 
 std::string base64(const uint8_t *data, std::size_t size)

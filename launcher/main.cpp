@@ -7,6 +7,7 @@
 #include "uBootClient.h"
 #include "uBootInstall.h"
 #include "uKwoPublicFiles.h"
+#include "uKwoPublicSystem.h"
 
 #include <QCoreApplication>
 
@@ -17,8 +18,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     const QString appDir = GetAppPath();
-    if (args.value(0) == QStringLiteral("1"))
+    if (args.value(0) == QStringLiteral("1")) {
         WaitForClientToEnd(appDir, args.value(1).toLongLong());
+        // An ended client may leave its tray icon behind.
+        RefreshTrayArea();
+    }
 
     const AppSettings &settings = AppSettings::get();
     TBootInstall install(appDir, settings.UpdatePublicKey);
