@@ -31,10 +31,10 @@ public:
     // and verified. A digest mismatch ends the download at once (the file is deleted).
     bool Run(int attempts, int pauseMs);
 
+private:
     // One request: resumes or restarts, appends what arrives. False when it failed.
     bool Attempt();
 
-private:
     enum class TState { Incomplete, Verified, Corrupt };
     TState state() const;
     QString etagPath() const { return m_target.path + QStringLiteral(".etag"); }
