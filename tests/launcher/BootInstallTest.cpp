@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace Qt::StringLiterals;
 
 namespace velmor {
@@ -141,6 +143,12 @@ struct HostileCase
     const char *label;
     QList<test::ZipEntry> entries;
 };
+
+// Test names and failure messages show the case by its label.
+void PrintTo(const HostileCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
 
 class BootHostileArchive : public BootInstall, public ::testing::WithParamInterface<HostileCase>
 {

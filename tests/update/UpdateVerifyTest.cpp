@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +57,12 @@ struct VerifyCase
     QStringList downloaded;
     bool trusted = false;  // the manifest is kept for the launcher and its serial stored
 };
+
+// Test names and failure messages show the case by its label.
+void PrintTo(const VerifyCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
 
 const VerifyCase kCases[] = {
     {"NewerVersionAccepted",
@@ -192,6 +199,12 @@ struct LauncherCase
     QList<test::ZipEntry> entries;
     bool replaced;
 };
+
+// Test names and failure messages show the case by its label.
+void PrintTo(const LauncherCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
 
 class UpdateLauncher : public ::testing::TestWithParam<LauncherCase>
 {
