@@ -28,8 +28,14 @@ elseif(NOT VELMOR_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VELMOR_SANITIZE must be address or thread, not '${VELMOR_SANITIZE}'")
 endif()
 
-# The version as text for code that needs to show or compare it.
-set(VELMOR_VERSION_TEXT "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+# The version as text for code that needs to show or compare it. VELMOR_RELEASE_VERSION
+# stamps another one, to build a newer release to publish as a self-update.
+set(VELMOR_RELEASE_VERSION "" CACHE STRING "Version stamped into the programs instead of the project's (a.b.c.d)")
+if(VELMOR_RELEASE_VERSION)
+  set(VELMOR_VERSION_TEXT "${VELMOR_RELEASE_VERSION}")
+else()
+  set(VELMOR_VERSION_TEXT "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+endif()
 
 # Stamps an executable with the .note.package note that GetFileVersionStr reads. The JSON
 # reaches the linker as one argument: a LINKER: or -Wl, list would split it at its commas.

@@ -1,15 +1,11 @@
 // Files served by GET: uploaded pictures and voice pieces on the picture host, level
-// badges, and the update manifest with its files.
+// badges. The update folder is served by UpdatePublisher.cpp.
 
 #include "Http.h"
 #include "Media.h"
 #include "Service.h"
 
-#include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace velmor::dev {
 namespace {
@@ -60,28 +56,6 @@ void serveBadge(const httplib::Request &req, httplib::Response &res)
     res.set_content(makeBadgePng(number, typeBadge), "image/png");
 }
 
-void serveUpdate(Service &s, const httplib::Request &req, httplib::Response &res)
-{
-    const std::string name = req.matches[1];
-    const auto path = std::filesystem::path(s.options().updateFolder()) / name;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        res.status = 404;
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    const auto mtime = std::filesystem::last_write_time(path, ec);
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::file_clock::to_sys(mtime).time_since_epoch()).count();
-    const std::string content = buf.str();
-    // Weak tag "size-mtime": the updater takes the total size from it before asking for a range.
-    res.set_header("ETag", "W/\"" + std::to_string(content.size()) + "-" + std::to_string(seconds) + "\"");
-    res.set_header("Accept-Ranges", "bytes");
-    res.set_content(content, contentTypeOf(name));
-}
-
 } // namespace
 
 void addFileRoutes(httplib::Server &server, Service &service)
@@ -91,8 +65,6 @@ void addFileRoutes(httplib::Server &server, Service &service)
     server.Get(R"(/voice/([0-9a-f]{32}\.(?:mp3|wav|amr)))",
                [&service](const httplib::Request &q, httplib::Response &r) { serveStored(service, q, r, false); });
     server.Get(R"(/userlevel/(t_)?([0-9]{1,3})\.png)", serveBadge);
-    server.Get(R"(/update/([A-Za-z0-9_][A-Za-z0-9_.-]{0,127}))",
-               [&service](const httplib::Request &q, httplib::Response &r) { serveUpdate(service, q, r); });
 }
 
 } // namespace velmor::dev

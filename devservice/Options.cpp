@@ -50,6 +50,11 @@ Operator commands (act on the data folder of a service, running or not):
   velmor-devservice follow-as <user> <to user>        follow a user
   velmor-devservice lock <user> | unlock <user>       lock or unlock an account
   velmor-devservice users                             list users with their ids
+  velmor-devservice update-keygen <key file>          make an update signing key pair (file
+                                                      mode 600); prints the public key
+  velmor-devservice publish-update <folder> <version> <key file>
+                                                      publish every file of the folder as
+                                                      a new signed release under /update/
 <user> is a user id or a nickname.
 
 Options:
@@ -60,6 +65,7 @@ Options:
   --image-host-address A   numeric address of the same server (default 127.0.0.1)
   --picture-redirect       answer 302 to pictures asked for by host name
   --update-dir DIR         folder served under /update/ (default DATA/update)
+  --update-cut-after N     end every full /update/ download after N bytes (resumption tests)
   --voice-sample FILE      MP3 used for seeded voice pieces (default: generated silence)
   --broker HOST:PORT       STOMP broker to publish to (default: pushing off)
   --broker-login NAME      broker login (default user)
@@ -95,6 +101,8 @@ Options parseOptions(int argc, char **argv)
             o.pictureRedirect = true;
         else if (arg == "--update-dir")
             o.updateDir = value();
+        else if (arg == "--update-cut-after")
+            o.updateCutAfter = static_cast<std::size_t>(std::atoll(value().c_str()));
         else if (arg == "--voice-sample")
             o.voiceSample = value();
         else if (arg == "--broker")

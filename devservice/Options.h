@@ -17,6 +17,7 @@ struct Options
     std::string imageHostAddress = "127.0.0.1";   // the same server by address
     bool pictureRedirect = false;                 // answer 302 for pictures asked by host name
     std::string updateDir;                        // empty: <data>/update
+    std::size_t updateCutAfter = 0;               // 0: update downloads are never cut
     std::string voiceSample;                      // MP3 used for the seeded voice pieces
     BrokerConfig broker{"", 61613, "user", "kestrel_pq_*^~"};
     std::string pushUsersFile;                    // the broker's per-user accounts; empty: none

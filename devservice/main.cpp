@@ -5,6 +5,7 @@
 #include "PushAccounts.h"
 #include "Seed.h"
 #include "Service.h"
+#include "UpdatePublisher.h"
 
 #include <sys/prctl.h>
 
@@ -99,6 +100,7 @@ int serve(const velmor::dev::Options &options, const std::string &passwordFile)
     addChannelRoutes(server, service);
     addMessageRoutes(server, service);
     addFileRoutes(server, service);
+    addUpdateRoutes(server, service);
 
     if (!server.bind_to_port(options.bind.c_str(), options.port)) {
         std::fprintf(stderr, "cannot listen on %s:%d\n", options.bind.c_str(), options.port);
@@ -134,6 +136,8 @@ int main(int argc, char **argv)
         }
         if (command == "serve")
             return serve(options, passwordFileArg(argc, argv));
+        if (isUpdateCommand(command))
+            return runUpdateCommand(options);
         return runCommand(options);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "velmor-devservice: %s\n", e.what());

@@ -218,7 +218,7 @@ void TfrmMain::setupList()
 void TfrmMain::setupTimers()
 {
     tmrImProcess = NewRepeatingTimer(this, kImProcessMs, [this] { tmrImProcessTimer(); });
-    tmrUpdate = NewRepeatingTimer(this, kUpdateCheckMs, [this] { tmrUpdateTimer(); });
+    tmrUpdate = NewRepeatingTimer(this, AppSettings::get().UpdateCheckIntervalMs, [this] { tmrUpdateTimer(); });
     tmrSendHeartBeat = NewRepeatingTimer(this, kHeartbeatMs, [this] { tmrSendHeartBeatTimer(); });
     tmrUpdateExec = NewKwoTimer(this);
 }

@@ -38,7 +38,6 @@ public:
     static constexpr int kShowSlideMs = 200;
     static constexpr int kImProcessMs = 1000;
     static constexpr int kHeartbeatMs = 300000;
-    static constexpr int kUpdateCheckMs = 600000;
     static constexpr int kStripCollapsedHeight = 33;
     static constexpr int kStripExpandedHeight = 188;
     static constexpr int kNickColour = 4408131; // BGR, as the designer stored it

@@ -63,19 +63,24 @@ void TfrmMain::startUpdateCheck()
     });
 }
 
+// The running mark stays set while the question is open, so no second check and no second
+// question start before the user answered.
 void TfrmMain::tmrUpdateExecTimer(TRecord *result)
 {
     std::unique_ptr<TUpdateCheckResult> owned(static_cast<TUpdateCheckResult *>(result));
-    m_updateRunning = false;
-    if (owned->Files <= 0)
+    if (owned->Files <= 0) {
+        m_updateRunning = false;
         return;
+    }
     const QString launcher = GetAppPath() + kLauncherName;
     DeleteShortcut(launcher, kShortcutName, sfDesktop);
     CreateShortcut(launcher, kShortcutName, sfDesktop);
-    AskRestartForUpdateBox(this, [launcher](QMessageBox::StandardButton answer) {
+    AskRestartForUpdateBox(this, [this, launcher](QMessageBox::StandardButton answer) {
+        m_updateRunning = false;
         if (answer != QMessageBox::Yes)
             return;
-        QProcess::startDetached(launcher, {u"1"_s});
+        // The launcher waits for this very process to end, never for a name.
+        QProcess::startDetached(launcher, {u"1"_s, QString::number(QCoreApplication::applicationPid())});
         QCoreApplication::quit();
     });
 }

@@ -871,7 +871,9 @@ QByteArray rawHttp(quint16 port, const QByteArray &request)
     return answer;
 }
 
-TEST_F(DevService, UpdateFilesCarryTheirSizeInAWeakETagAndServeRanges)
+// The tag is strong (it changes with the bytes), so a resuming client may trust a range
+// answered under it; a range asked with another file's tag gets the whole new file.
+TEST_F(DevService, UpdateFilesCarryAStrongETagAndServeRangesOnlyForTheSameFile)
 {
     QFile file(m_service->dataDir() + u"/update/VelmorFm.zip"_s);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -880,12 +882,19 @@ TEST_F(DevService, UpdateFilesCarryTheirSizeInAWeakETagAndServeRanges)
     file.close();
 
     const QByteArray head = rawHttp(m_service->port(), "HEAD /update/VelmorFm.zip HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-    EXPECT_TRUE(head.contains("ETag: W/\"100-")) << head.toStdString();
+    const qsizetype at = head.indexOf("ETag: \"");
+    ASSERT_GE(at, 0) << head.toStdString();
+    const QByteArray etag = head.mid(at + 6, head.indexOf('\r', at) - at - 6);
     EXPECT_FALSE(head.contains("0123456789"));
-    const QByteArray range = rawHttp(m_service->port(),
-                                     "GET /update/VelmorFm.zip HTTP/1.1\r\nHost: x\r\nRange: bytes=95-99\r\nConnection: close\r\n\r\n");
+    const QByteArray range = rawHttp(m_service->port(), "GET /update/VelmorFm.zip HTTP/1.1\r\nHost: x\r\nRange: bytes=95-99\r\n"
+                                                        "If-Range: " + etag + "\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(range.startsWith("HTTP/1.1 206")) << range.toStdString();
+    EXPECT_TRUE(range.contains("Content-Range: bytes 95-99/100"));
     EXPECT_TRUE(range.endsWith("\r\n\r\n56789")) << range.toStdString();
+    const QByteArray changed = rawHttp(m_service->port(), "GET /update/VelmorFm.zip HTTP/1.1\r\nHost: x\r\nRange: bytes=95-99\r\n"
+                                                          "If-Range: \"another\"\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(changed.startsWith("HTTP/1.1 200")) << changed.toStdString();
+    EXPECT_TRUE(changed.endsWith("\r\n\r\n" + content));
     EXPECT_TRUE(HttpGet(m_service->baseUrl() + u"/update/UpdateInfo2.xml"_s).body.contains("<update>"));
 }
 

@@ -66,6 +66,11 @@ TEST(Stack, SettingsNameAServiceABrokerAndAStreamThatAnswer)
 
     EXPECT_EQ(HttpGet(base + u"/userlevel/t_1.png"_s).statusCode, 200);
     EXPECT_TRUE(HttpGet(s.UpdateManifestUrl).body.contains("<update"));
+    // A throw-away signing key of this stack: its public half in the settings, the private
+    // half readable by its owner only.
+    EXPECT_EQ(QByteArray::fromBase64(s.UpdatePublicKey.toLatin1()).size(), 32) << s.UpdatePublicKey.toStdString();
+    EXPECT_EQ(QFile(test::stackFolder() + u"/update-signing.key"_s).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
 
     const QUrl broker(u"stomp://"_s + s.BrokerAddress);
     QTcpSocket stomp;

@@ -17,6 +17,8 @@
 #include "uMediaPlayer.h"
 #include "uMusicPlayFrm.h"
 #include "uPublicData.h"
+#include "uUpdate.h"
+#include "UpdateTestKit.h"
 #include "VelmorFonts.h"
 
 #include <QAbstractButton>
@@ -29,6 +31,7 @@
 #include <QStandardPaths>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -475,11 +478,79 @@ TEST_F(MainFrm, UpdateCheckNeverOverlapsAndAsksOnlyWhenFilesWereDownloaded)
     QMessageBox *box = main->findChildren<QMessageBox *>().first();
     EXPECT_EQ(box->text(), u"Velmor社交电台有更新，是否立即重启应用程序完成升级？"_s);
     EXPECT_EQ(box->windowTitle(), u"升级提示"_s);
-    EXPECT_FALSE(main->UpdateCheckRunning());
+    // While the question is open, a tick starts no second check and no second question.
+    EXPECT_TRUE(main->UpdateCheckRunning());
+    main->tmrUpdateTimer();
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(updater->calls, 2);
+    EXPECT_EQ(main->findChildren<QMessageBox *>().size(), 1);
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     EXPECT_TRUE(QFileInfo::exists(desktop + u"/Velmor社交电台.desktop"_s)) << qPrintable(desktop);
     box->button(QMessageBox::No)->click();
     EXPECT_TRUE(main->isVisible()); // "No" keeps the client running
+    EXPECT_FALSE(main->UpdateCheckRunning());
+    qputenv("HOME", oldHome);
+}
+
+// The real updater on a temporary install, so the check compares against a client of a known
+// version instead of the test program's folder.
+class TempInstallUpdate : public TUpdate
+{
+public:
+    using TUpdate::TUpdate;
+    void Prepare(const QString &, const QString &, const QString &) override {}
+    int CheckForUpdates() override
+    {
+        ++checks;
+        return TUpdate::CheckForUpdates();
+    }
+    std::atomic<int> checks{0};
+};
+
+// A release published on the stack's service with the operator command.
+bool publishOnStack(const QString &program, const QString &version)
+{
+    QTemporaryDir release;
+    QFile::copy(program, release.path() + u"/VelmorFm"_s);
+    QProcess publish;
+    publish.start(test::binaryDir() + u"/devservice/velmor-devservice"_s,
+                  {u"publish-update"_s, release.path(), version, test::stackDir() + u"/update-signing.key"_s,
+                   u"--data"_s, test::stackDir() + u"/devservice"_s, u"--update-dir"_s, test::stackDir() + u"/update"_s});
+    return publish.waitForFinished(20000) && publish.exitCode() == 0;
+}
+
+TEST_F(MainFrm, ReleasePublishedWhileRunningIsDownloadedByTheShortCheckAndAskedOnce)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8()); // the desktop shortcut lands here
+    QTemporaryDir install;
+    const QString app = install.path() + u"/"_s;
+    ASSERT_TRUE(QFile::copy(test::FakeClientGood1(), app + u"VelmorFm"_s));
+    ASSERT_TRUE(publishOnStack(test::FakeClientGood1(), u"1.0.0.0"_s)); // nothing newer yet
+    const AppSettings before = AppSettings::get();
+    AppSettings shortChecks = before;
+    shortChecks.UpdateCheckIntervalMs = 300;
+    AppSettings::set(shortChecks);
+    auto updater = std::make_shared<TempInstallUpdate>(
+        TUpdatePara{before.UpdateManifestUrl, app + u"update/"_s, app, before.UpdatePublicKey, 10, 50});
+    openWindows(updater);
+    ASSERT_TRUE(test::waitUntil([&] { return updater->checks >= 2; }, 20000));
+    EXPECT_TRUE(main->findChildren<QMessageBox *>().isEmpty());
+
+    ASSERT_TRUE(publishOnStack(test::FakeClientGood2(), u"2.0.0.0"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return !main->findChildren<QMessageBox *>().isEmpty(); }, 30000));
+    QMessageBox *box = main->findChildren<QMessageBox *>().first();
+    EXPECT_EQ(box->windowTitle(), u"升级提示"_s);
+    EXPECT_EQ(box->text(), u"Velmor社交电台有更新，是否立即重启应用程序完成升级？"_s);
+    EXPECT_TRUE(QFileInfo::exists(app + u"update/VelmorFm-2.0.0.0.zip"_s));
+    const int checksWhenAsked = updater->checks;
+    test::waitUntil([] { return false; }, 1000); // three ticks of the short interval
+    EXPECT_EQ(updater->checks, checksWhenAsked);
+    EXPECT_EQ(main->findChildren<QMessageBox *>().size(), 1);
+    box->button(QMessageBox::No)->click();
+    EXPECT_FALSE(main->UpdateCheckRunning());
+    AppSettings::set(before);
     qputenv("HOME", oldHome);
 }
 

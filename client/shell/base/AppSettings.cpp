@@ -36,6 +36,18 @@ const Entry kTextEntries[] = {
     {keys::kPasswordKeyConstant, &AppSettings::PasswordKeyConstant},
 };
 
+// Whole numbers above zero; anything else keeps the default.
+struct NumberEntry
+{
+    const QString &key;
+    int AppSettings::*number = nullptr;
+};
+
+const NumberEntry kNumberEntries[] = {
+    {keys::kUpdateCheckIntervalMs, &AppSettings::UpdateCheckIntervalMs},
+    {keys::kUpdateStartConfirmMs, &AppSettings::UpdateStartConfirmMs},
+};
+
 std::mutex g_mutex;
 std::unique_ptr<AppSettings> g_current;
 
@@ -73,6 +85,12 @@ AppSettings AppSettings::readFile(const QString &iniPath)
     QSettings ini(iniPath, QSettings::IniFormat);
     for (const Entry &e : kTextEntries)
         s.*e.text = ini.value(e.key, s.*e.text).toString();
+    for (const NumberEntry &e : kNumberEntries) {
+        bool ok = false;
+        const int value = ini.value(e.key).toInt(&ok);
+        if (ok && value > 0)
+            s.*e.number = value;
+    }
     s.VlcOptions = ini.value(keys::kVlcOptions, s.VlcOptions).toStringList();
     return s;
 }
@@ -82,6 +100,8 @@ void AppSettings::writeFile(const AppSettings &settings, const QString &iniPath)
     QSettings ini(iniPath, QSettings::IniFormat);
     for (const Entry &e : kTextEntries)
         ini.setValue(e.key, settings.*e.text);
+    for (const NumberEntry &e : kNumberEntries)
+        ini.setValue(e.key, settings.*e.number);
     ini.setValue(keys::kVlcOptions, settings.VlcOptions);
     ini.sync();
 }

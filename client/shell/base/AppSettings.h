@@ -23,6 +23,8 @@ struct AppSettings
     QStringList VlcOptions;    // extra libVLC arguments, e.g. --aout=dummy on headless machines
     QString UpdateManifestUrl;
     QString UpdatePublicKey;   // base64 Ed25519 key that signs update manifests
+    int UpdateCheckIntervalMs = 600000;  // between two update checks of the running client
+    int UpdateStartConfirmMs = 60000;    // how long the launcher waits for a new client to start well
     QString PasswordKeyConstant;
 
     // The values in force: the first call reads the ini file named by VELMOR_INI, or else

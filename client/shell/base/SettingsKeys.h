@@ -20,6 +20,8 @@ inline const QString kStreamUrl = QStringLiteral("Player/StreamUrl");
 inline const QString kVlcOptions = QStringLiteral("Player/VlcOptions");
 inline const QString kUpdateManifestUrl = QStringLiteral("Update/UpdateManifestUrl");
 inline const QString kUpdatePublicKey = QStringLiteral("Update/PublicKey");
+inline const QString kUpdateCheckIntervalMs = QStringLiteral("Update/CheckIntervalMs");
+inline const QString kUpdateStartConfirmMs = QStringLiteral("Update/StartConfirmMs");
 inline const QString kPasswordKeyConstant = QStringLiteral("Security/PasswordKeyConstant");
 
 } // namespace velmor::keys

@@ -10,6 +10,9 @@
 #include "uMusicPlayFrm.h"
 #include "uPublicData.h"
 #include "uReleaseManager.h"
+#include "uStartConfirm.h"
+#include "uUpdate.h"
+#include "uKwoPublicFiles.h"
 
 #include <QApplication>
 
@@ -28,8 +31,12 @@ int main(int argc, char **argv)
     dataModule.MuteNotices = [](bool muted) { frmPlayMusic().SetNoticeMuted(muted); };
     ReleaseManager();
     TfrmBoot boot(TBootWindowFactories{
-        .NewHome = [] { return new TfrmHome; },
-        .NewMain = [] { return new TfrmMain; },
+        .NewHome = [] {
+            auto *home = new TfrmHome;
+            ConfirmGoodStartWhenShown(home, GetAppPath());
+            return home;
+        },
+        .NewMain = [] { return new TfrmMain(nullptr, std::make_shared<TUpdate>()); },
         .NewMini = [] { return new TfrmMainSmall; },
         .NewPrograms = {},
     });

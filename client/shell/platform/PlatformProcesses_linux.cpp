@@ -47,6 +47,15 @@ qint64 currentProcessId()
     return ::getpid();
 }
 
+QString programFileOf(qint64 pid)
+{
+    QString path = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    const QString deleted = QStringLiteral(" (deleted)");
+    if (path.endsWith(deleted))
+        path.chop(deleted.size());
+    return path;
+}
+
 bool terminateProcess(qint64 pid)
 {
     return pid > 0 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
