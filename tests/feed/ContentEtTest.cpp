@@ -4,6 +4,7 @@
 #include "uBlogCanvas.h"
 #include "uContentEt.h"
 #include "FeedTestFonts.h"
+#include "RecursiveBlagCut.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -291,20 +292,6 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"TokenTextThatIsMarkupLike", u"<b>&amp;</b>"_s, {{u"1"_s, u"&amp;"_s, bkUrl}}, {u"<b>"_s, u"&amp;"_s, u"</b>"_s}}),
     [](const ::testing::TestParamInfo<CutCase> &info) { return std::string(info.param.name); });
 
-// The rule as it reads, recursive and copying: fine for the short texts it is checked on.
-QStringList recursiveCut(const QString &text, const QList<TBlag> &tokens)
-{
-    if (text.isEmpty())
-        return {};
-    for (const TBlag &token : tokens) {
-        const qsizetype at = token.Text.isEmpty() ? -1 : text.indexOf(token.Text);
-        if (at >= 0)
-            return recursiveCut(text.left(at), tokens) + QStringList{token.Text}
-                   + recursiveCut(text.mid(at + token.Text.size()), tokens);
-    }
-    return {text};
-}
-
 TEST(BlagCutTest, MatchesTheRecursiveRuleOnRandomTexts)
 {
     QRandomGenerator random(1213);
@@ -320,7 +307,7 @@ TEST(BlagCutTest, MatchesTheRecursiveRuleOnRandomTexts)
         for (int n = random.bounded(5); n > 0; --n)
             tokens.append({QString::number(n), randomText(3), bkAt});
         const QString text = randomText(24);
-        ASSERT_EQ(cutTexts(text, tokens), recursiveCut(text, tokens)) << text.toStdString();
+        ASSERT_EQ(cutTexts(text, tokens), velmor::test::recursiveCut(text, tokens)) << text.toStdString();
     }
 }
 

@@ -5,6 +5,7 @@
 // Beyond not crashing it checks the bounds, that the pieces spell the start of the text,
 // and, on short inputs, that the cut is the one of the recursive rule.
 
+#include "RecursiveBlagCut.h"
 #include "uBlagMarkup.h"
 
 #include <QSet>
@@ -29,19 +30,6 @@ QList<TBlag> tokensFromLines(const QString &lines)
             tokens.append({QString(), line.sliced(1), line.at(0).unicode() % 5});
     }
     return tokens;
-}
-
-QStringList recursiveCut(const QString &text, const QList<TBlag> &tokens)
-{
-    if (text.isEmpty())
-        return {};
-    for (const TBlag &token : tokens) {
-        const qsizetype at = token.Text.isEmpty() ? -1 : text.indexOf(token.Text);
-        if (at >= 0)
-            return recursiveCut(text.left(at), tokens) + QStringList{token.Text}
-                   + recursiveCut(text.mid(at + token.Text.size()), tokens);
-    }
-    return {text};
 }
 
 void checkRead(const QList<TBlag> &tokens)
@@ -74,7 +62,7 @@ void checkCut(const QString &text, const QList<TBlag> &tokens)
     if (pieces.size() < kMaxBlagPieces)
         check(spelled.size() == text.size());
     if (text.size() <= 200 && tokens.size() <= 16)
-        check(texts == recursiveCut(text, tokens));
+        check(texts == velmor::test::recursiveCut(text, tokens));
 }
 
 } // namespace
