@@ -6,7 +6,6 @@
 
 #include <vector>
 
-using namespace Qt::StringLiterals;
 
 namespace {
 

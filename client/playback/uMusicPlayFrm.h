@@ -49,7 +49,6 @@ Q_SIGNALS:
     void SoundStarted(const QString &name);
 
 public:
-
     MediaPlayer *wmp1 = nullptr;
     MediaPlayer *wmp2 = nullptr;
     MediaPlayer *wmp3 = nullptr;
