@@ -152,10 +152,36 @@ void TKwoScrollBoxNew::prependData(const TKwoDataList &list)
     m_prevExhausted = false;
     if (!windowAtTop)
         return;
-    const QList<QWidget *> views = createViews(list);
+    // Views beyond MaxNum would be trimmed at once: a large batch builds only those kept.
+    const QList<QWidget *> views = createViews(list.mid(0, MaxNum));
     m_items = views + m_items;
     trim(/*fromFront=*/false);
     scrollToView(views, /*first=*/false);
+}
+
+void TKwoScrollBoxNew::TrimData(int keep)
+{
+    if (keep < 0 || m_data.size() <= keep)
+        return;
+    QList<QWidget *> gone;
+    for (QWidget *view : std::as_const(m_items)) {
+        if (dataIndexOf(view) >= keep)
+            gone.append(view);
+    }
+    if (BeforeFreeEvent)
+        BeforeFreeEvent(this, m_data.mid(keep), gone);
+    for (QWidget *view : std::as_const(gone)) {
+        m_items.removeOne(view);
+        releaseView(view);
+    }
+    m_data.resize(keep);
+    const bool restart = m_items.isEmpty();
+    if (restart)
+        m_items = createViews(m_data.mid(0, MaxNum));
+    layoutItems();
+    if (restart)
+        verticalScrollBar()->setValue(0);
+    m_lastChangeTime.start();
 }
 
 void TKwoScrollBoxNew::Clear()

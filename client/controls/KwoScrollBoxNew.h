@@ -69,6 +69,10 @@ public:
     // Views whose Hint is listed leave the list (released); their data stays. Returns the
     // content height, or -1 for an empty list.
     int RemoveItemsByID(const QStringList &ids);
+    // Keeps the first `keep` data objects and frees the rest (announced to BeforeFreeEvent
+    // with the views that showed them, which are released). A window left without views
+    // starts again at the first data object.
+    void TrimData(int keep);
     // Sum of the heights of all views.
     int ContentHeight() const;
     // The end-of-scroll handling, for owners that moved the position themselves.

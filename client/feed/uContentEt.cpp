@@ -7,98 +7,33 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kFaceLimit = 61;
+// Characters of a piece measured at once: enough for any line, few enough that text
+// without width cannot make the measuring quadratic in the piece length.
+constexpr qsizetype kLineWindow = 256;
 
-// Text of the current element's descendants, leaving the reader at its end element.
-QString readElementText(QXmlStreamReader &xml)
+qsizetype lineWindow(QStringView rest)
 {
-    return xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    qsizetype window = qMin(rest.size(), kLineWindow);
+    // Never end the window between the two halves of a character.
+    if (window < rest.size() && rest.at(window - 1).isHighSurrogate())
+        ++window;
+    return window;
 }
 
-bool nameIs(const QXmlStreamReader &xml, QStringView name)
+qsizetype coveredLength(const QList<TExecBlag> &pieces)
 {
-    return xml.name().compare(name, Qt::CaseInsensitive) == 0;
-}
-
-// The "id" element inside "parms".
-QString readParmsId(QXmlStreamReader &xml)
-{
-    QString id;
-    while (xml.readNextStartElement()) {
-        if (nameIs(xml, u"id"))
-            id = readElementText(xml);
-        else
-            xml.skipCurrentElement();
-    }
-    return id;
-}
-
-TBlag readToken(QXmlStreamReader &xml)
-{
-    TBlag token;
-    while (xml.readNextStartElement()) {
-        if (nameIs(xml, u"text"))
-            token.Text = readElementText(xml);
-        else if (nameIs(xml, u"type"))
-            token.Kind = readElementText(xml).trimmed().toInt();
-        else if (nameIs(xml, u"parms"))
-            token.ID = readParmsId(xml);
-        else
-            xml.skipCurrentElement();
-    }
-    if (token.Kind == bkFace) {
-        bool ok = false;
-        const int number = token.ID.trimmed().toInt(&ok);
-        if (!ok || number >= kFaceLimit)
-            token.Kind = bkText;
-    }
-    return token;
+    qsizetype length = 0;
+    for (const TExecBlag &piece : pieces)
+        length += piece.Text.size();
+    return length;
 }
 
 } // namespace
-
-QList<TBlag> ReadBlagMarkup(const QString &markup)
-{
-    QList<TBlag> tokens;
-    if (markup.trimmed().isEmpty())
-        return tokens;
-    QXmlStreamReader xml(markup);
-    if (!xml.readNextStartElement())
-        return {};
-    while (xml.readNextStartElement())
-        tokens.append(readToken(xml));
-    // Drain the rest: a document that breaks later is not well-formed as a whole.
-    while (!xml.atEnd())
-        xml.readNext();
-    if (xml.hasError())
-        return {};
-    return tokens;
-}
-
-QList<TExecBlag> CutByBlags(const QString &text, const QList<TBlag> &tokens)
-{
-    if (text.isEmpty())
-        return {};
-    for (const TBlag &token : tokens) {
-        // An empty token text "occurs" everywhere and would never let the cut end.
-        if (token.Text.isEmpty())
-            continue;
-        const qsizetype at = text.indexOf(token.Text);
-        if (at < 0)
-            continue;
-        QList<TExecBlag> pieces = CutByBlags(text.left(at), tokens);
-        pieces.append(TExecBlag{token.ID, token.Text, token.Text, token.Kind});
-        pieces.append(CutByBlags(text.mid(at + token.Text.size()), tokens));
-        return pieces;
-    }
-    return {TExecBlag{QString(), text, text, bkText}};
-}
 
 // ---------------------------------------------------------------------------------------
 
@@ -229,69 +164,96 @@ const TEtFont &TContentEt::fontOf(int kind) const
 void TContentEt::SetContent(const QString &text, const QString &markup)
 {
     m_tokens = ReadBlagMarkup(markup);
-    layout(CutByBlags(text, m_tokens));
+    const QList<TExecBlag> pieces = CutByBlags(text, m_tokens);
+    layout(pieces, coveredLength(pieces) < text.size());
     draw();
 }
 
-void TContentEt::layout(const QList<TExecBlag> &pieces)
+void TContentEt::layout(const QList<TExecBlag> &pieces, bool cutShort)
 {
     m_placed.clear();
+    m_cut = cutShort;
     TLocatePara para;
     para.Y = Top;
     for (const TExecBlag &piece : pieces) {
-        if (piece.Kind == bkFace)
-            placeFace(para, piece);
-        else
-            placeText(para, piece);
+        const bool placed = piece.Kind == bkFace ? placeFace(para, piece) : placeText(para, piece);
+        if (!placed) {
+            m_cut = true;
+            break;
+        }
     }
+    if (m_cut)
+        placeText(para, TExecBlag{QString(), kCutMark, kCutMark, bkText}, /*mayPassBound=*/true);
     if (!para.Items.isEmpty())
         finishLine(para);
     TextHeight = para.Y - Top;
 }
 
-void TContentEt::placeText(TLocatePara &para, TExecBlag piece)
+bool TContentEt::lineStartsBeyondBound(const TLocatePara &para) const
+{
+    return para.Items.isEmpty() && para.Y - Top >= MaxTextHeight;
+}
+
+// Only a window of the piece's rest is measured at a time and the rest is never copied,
+// so a long piece costs time in proportion to what is placed, not to its length per line.
+bool TContentEt::placeText(TLocatePara &para, TExecBlag piece, bool mayPassBound)
 {
     const bool link = piece.Kind == bkAt || piece.Kind == bkChannel || piece.Kind == bkUrl;
     if (link && piece.Group == 0)
         piece.Group = ++m_groupCounter;
     const QFontMetrics metrics(fontOf(piece.Kind).Font);
+    const QString text = piece.Text;
+    piece.Height = metrics.height();
+    qsizetype from = 0;
+    auto placeHead = [&](const QString &head) {
+        TExecBlag item = piece;
+        item.Text = head;
+        item.Width = metrics.horizontalAdvance(head);
+        para.Items.append(item);
+        para.X += item.Width;
+        from += head.size();
+    };
     for (;;) {
-        piece.Width = metrics.horizontalAdvance(piece.Text);
-        piece.Height = metrics.height();
-        if (para.X + piece.Width <= MaxWidth) {
-            para.Items.append(piece);
-            para.X += piece.Width;
+        if (!mayPassBound && lineStartsBeyondBound(para))
+            return false;
+        const QStringView rest = QStringView(text).sliced(from);
+        const qsizetype window = lineWindow(rest);
+        if (window == rest.size() && para.X + metrics.horizontalAdvance(rest.toString()) <= MaxWidth) {
+            placeHead(rest.toString());
             if (para.X == MaxWidth)
                 finishLine(para);
-            return;
+            return true;
         }
-        QStringList parts = velmor::feed::SplitTextByWidth(piece.Text, metrics, MaxWidth - para.X);
+        QStringList parts = velmor::feed::SplitTextByWidth(rest.first(window).toString(), metrics, MaxWidth - para.X);
+        if (parts.size() < 2 && window < rest.size()) {
+            // The whole window fits: the line goes on with the rest.
+            placeHead(parts.first());
+            continue;
+        }
         // A first character wider than a whole line still has to go somewhere.
         if (parts.first().isEmpty() && para.Items.isEmpty())
-            parts = {piece.Text.left(1), piece.Text.mid(1)};
-        if (!parts.first().isEmpty()) {
-            TExecBlag head = piece;
-            head.Text = parts.first();
-            head.Width = metrics.horizontalAdvance(head.Text);
-            para.Items.append(head);
-        }
+            parts = {rest.first(1).toString(), rest.sliced(1).toString()};
+        if (!parts.first().isEmpty())
+            placeHead(parts.first());
         finishLine(para);
-        if (parts.size() < 2 || parts.at(1).isEmpty())
-            return;
-        piece.Text = parts.at(1);
+        if (from >= text.size())
+            return true;
     }
 }
 
-void TContentEt::placeFace(TLocatePara &para, TExecBlag piece)
+bool TContentEt::placeFace(TLocatePara &para, TExecBlag piece)
 {
     if (para.X + FaceWidth > MaxWidth && !para.Items.isEmpty())
         finishLine(para);
+    if (lineStartsBeyondBound(para))
+        return false;
     piece.Width = FaceWidth;
     piece.Height = FaceHeight;
     para.Items.append(piece);
     para.X += FaceWidth;
     if (para.X >= MaxWidth)
         finishLine(para);
+    return true;
 }
 
 void TContentEt::finishLine(TLocatePara &para)

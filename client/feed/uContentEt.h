@@ -2,6 +2,8 @@
 // Message text as rich text: plain runs painted onto the panel's canvas, @user, channel and
 // URL links as clickable labels, emoticons as small animated pictures, with its own wrap.
 
+#include "uBlagMarkup.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -15,44 +17,12 @@
 
 class TBlogCanvas;
 
-// Token kinds of the message markup.
-enum TBlagKind { bkText = 0, bkAt = 1, bkChannel = 2, bkUrl = 3, bkFace = 4 };
-
-// One entry of the markup: the exact characters of the token in the message text.
-struct TBlag
-{
-    QString ID;
-    QString Text;
-    int Kind = bkText;
-};
-
-// One piece of the cut text, later one placed item.
-struct TExecBlag
-{
-    QString ID;
-    QString Text;
-    QString Key;
-    int Kind = bkText;
-    int X = 0;
-    int Y = 0;
-    int Width = 0;
-    int Height = 0;
-    int Group = 0;
-};
-
 // A font with its colour, as the painted text and the link labels use it.
 struct TEtFont
 {
     QFont Font;
     QColor Color;
 };
-
-// Reads the token markup: every child element of the root is one token. Markup that is
-// empty or not well-formed gives no tokens.
-QList<TBlag> ReadBlagMarkup(const QString &markup);
-
-// Cuts the text at every occurrence of a token text.
-QList<TExecBlag> CutByBlags(const QString &text, const QList<TBlag> &tokens);
 
 // A link of the message: a transparent label whose whole group underlines under the pointer.
 class TEtLinkLabel : public QWidget
@@ -121,6 +91,8 @@ public:
     TEtFont AtFont;
     TEtFont ChannelFont;
     TEtFont UrlFont;
+    // Lines start only above Top + MaxTextHeight; what does not fit is shown cut ("...").
+    int MaxTextHeight = 2000;
     int TextHeight = 0;
     // kind 4 (a user id), 15 (a channel id) or 16 (a URL), and the value.
     std::function<void(int, const QString &)> OnLinkClick;
@@ -129,6 +101,9 @@ public:
 
     // What the last SetContent placed, for owners and tests.
     const QList<TExecBlag> &Placed() const { return m_placed; }
+    // The text did not fit the token or height bounds and ends in the cut mark.
+    bool Cut() const { return m_cut; }
+    static inline const QString kCutMark = QStringLiteral("...");
     QList<TEtLinkLabel *> Links() const;
     QList<TEtFacePicture *> Faces() const;
 
@@ -136,9 +111,11 @@ private:
     struct TLocatePara;
 
     const TEtFont &fontOf(int kind) const;
-    void layout(const QList<TExecBlag> &pieces);
-    void placeText(TLocatePara &para, TExecBlag piece);
-    void placeFace(TLocatePara &para, TExecBlag piece);
+    void layout(const QList<TExecBlag> &pieces, bool cutShort);
+    bool lineStartsBeyondBound(const TLocatePara &para) const;
+    // False when the piece would start a line beyond the height bound.
+    bool placeText(TLocatePara &para, TExecBlag piece, bool mayPassBound = false);
+    bool placeFace(TLocatePara &para, TExecBlag piece);
     void finishLine(TLocatePara &para);
     void draw();
     void linkClicked(TEtLinkLabel *label);
@@ -149,4 +126,5 @@ private:
     QList<TBlag> m_tokens;
     QList<TExecBlag> m_placed;
     int m_groupCounter = 1;
+    bool m_cut = false;
 };

@@ -117,6 +117,7 @@ void TfrmPlayMusic::PlaySound(const QString &name)
         return;
     wmp3->setURL(file);
     wmp3->play();
+    Q_EMIT SoundStarted(name);
 }
 
 TfrmPlayMusic &frmPlayMusic()

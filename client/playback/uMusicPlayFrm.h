@@ -44,6 +44,11 @@ public:
     // The live stream ducks under a voice piece and comes back at the piece's volume.
     void wmp2PlayStateChange(int NewState);
 
+Q_SIGNALS:
+    // A notice sound was handed to wmp3.
+    void SoundStarted(const QString &name);
+
+public:
     MediaPlayer *wmp1 = nullptr;
     MediaPlayer *wmp2 = nullptr;
     MediaPlayer *wmp3 = nullptr;

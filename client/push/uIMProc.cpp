@@ -12,6 +12,7 @@ const QByteArray kSession = QByteArrayLiteral("session");
 const QByteArray kType = QByteArrayLiteral("velmor.type");
 const QByteArray kCountType = QByteArrayLiteral("velmor.user_count_type");
 const QString kUserCount = QStringLiteral("user_count");
+const QString kChatRoom = QStringLiteral("chat_room");
 const QString kAutoAck = QStringLiteral("auto");
 
 QPointer<TDMIMProc> g_dmIMProc;
@@ -29,7 +30,25 @@ QString brokerAddress()
 void TIMDataQueue::QueueIMData(TIMData data)
 {
     const QMutexLocker locker(&m_lock);
+    if (data.MsgType == kUserCount) {
+        m_items.removeIf([&data](const TIMData &queued) {
+            return queued.MsgType == kUserCount && queued.CountType == data.CountType;
+        });
+    }
     m_items.append(std::move(data));
+    if (m_items.size() <= kMaxQueued)
+        return;
+    const auto chatLine = std::find_if(m_items.cbegin(), m_items.cend(),
+                                       [](const TIMData &queued) { return queued.MsgType == kChatRoom; });
+    m_items.erase(chatLine != m_items.cend() ? chatLine : m_items.cbegin());
+}
+
+std::optional<TIMData> TIMDataQueue::takeFirst()
+{
+    const QMutexLocker locker(&m_lock);
+    if (m_items.isEmpty())
+        return std::nullopt;
+    return m_items.takeFirst();
 }
 
 QList<TIMData> TIMDataQueue::takeAll()

@@ -10,6 +10,8 @@
 #include <QRecursiveMutex>
 #include <QString>
 
+#include <optional>
+
 // One pushed event.
 class TIMData
 {
@@ -27,13 +29,18 @@ public:
     virtual void QueueIMData(TIMData data) = 0;
 };
 
-// A locked queue of records. The lock is recursive so that a holder draining the queue
-// may queue again from inside (see lock()).
+// A locked, bounded queue of records. The lock is recursive so that a holder draining the
+// queue may queue again from inside (see lock()). Under a flood a new count replaces the
+// queued count of its kind (only the latest one is ever shown), and beyond kMaxQueued
+// records the oldest chat-room line goes first, else the oldest record.
 class TIMDataQueue : public TIMDataReceiver
 {
 public:
+    static constexpr qsizetype kMaxQueued = 500;
+
     void QueueIMData(TIMData data) override;
     QList<TIMData> takeAll();
+    std::optional<TIMData> takeFirst();
     qsizetype count() const;
     QRecursiveMutex &lock() { return m_lock; }
 

@@ -3,14 +3,15 @@
 // toolbar, one list that switches between the chat room and the user's feeds, the bottom
 // bar with its new-item marks, and the periodic work (push queue, heartbeat, update check).
 
+#include "KwoScrollBoxNew.h"
 #include "uBlogNotice.h"
 #include "uIMProc.h"
 #include "uKwoBaseFrm.h"
 #include "uMainFrmLinks.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
-#include <QRecursiveMutex>
 
 #include <memory>
 
@@ -24,7 +25,6 @@ class TImage;
 class TKwoLabel;
 class TKwoNetImage;
 class TKwoScrollBox;
-class TKwoScrollBoxNew;
 class TKwoTimer;
 class TPlayerStrip;
 class TClientConfigOpt;
@@ -37,6 +37,12 @@ public:
     static constexpr int kNickMaxWidth = 80;
     static constexpr int kShowSlideMs = 200;
     static constexpr int kImProcessMs = 1000;
+    // A batch of pushed records hands the thread back to the event loop after this long
+    // and goes on in the next turn.
+    static constexpr int kImSliceMs = 50;
+    // Chat-room lines kept in the list's model; older ones come back by loading more.
+    static constexpr int kChatRoomKeep = 300;
+    static constexpr int kNoticeSoundGapMs = 1000;
     static constexpr int kHeartbeatMs = 300000;
     static constexpr int kStripCollapsedHeight = 33;
     static constexpr int kStripExpandedHeight = 188;
@@ -189,15 +195,20 @@ private:
     void handleNoteReply(const QString &body);
     void handlePrivateMessage(const QString &body);
     void handleChatRoomLine(const QString &body);
-    static void noticeSoundAndFlash();
+    void flushChatRoomLines();
+    void playNoticeSound();
+    void noticeSoundAndFlash();
 
     TClientConfigOpt &m_clientConfig;
     std::shared_ptr<TUpdateChecker> m_updater;
     QPointer<QWidget> m_currentHeader;
     TImage *m_selectedChannelTab = nullptr;
 
-    mutable QRecursiveMutex m_imLock;
-    QList<TIMData> m_imQueue;
+    TIMDataQueue m_imQueue;
+    // Decoded chat-room lines of the running batch, newest first.
+    TKwoDataList m_chatLines;
+    bool m_imBusy = false;
+    QElapsedTimer m_lastNoticeSound;
     QString m_lastAtCount;
     QString m_lastCommentCount;
     QString m_lastFeedCount;

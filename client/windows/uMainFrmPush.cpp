@@ -9,6 +9,7 @@
 #include "KwoScrollBoxNew.h"
 #include "ServiceError.h"
 #include "WeiboProtocol.h"
+#include "uBlogA.h"
 #include "uKwoPublicPicture.h"
 #include "uMainSmallFrm.h"
 #include "uMusicPlayFrm.h"
@@ -16,6 +17,9 @@
 #include "uSmallNoteReBackPanel.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QScopedValueRollback>
+#include <QTimer>
 #include <QLabel>
 #include <QMutexLocker>
 #include <QScrollBar>
@@ -26,27 +30,36 @@ namespace velmor {
 
 void TfrmMain::QueueIMData(TIMData data)
 {
-    QMutexLocker locker(&m_imLock);
-    m_imQueue.append(std::move(data));
+    m_imQueue.QueueIMData(std::move(data));
 }
 
 qsizetype TfrmMain::PendingIMData() const
 {
-    QMutexLocker locker(&m_imLock);
-    return m_imQueue.size();
+    return m_imQueue.count();
 }
 
 // The lock is held for the whole batch. Pending events run after each record, so a push
 // that arrives meanwhile is queued by this same thread (the lock is recursive) and handled
-// in this batch, in arrival order.
+// in this batch, in arrival order. A long batch gives the thread back to the event loop
+// after a slice and goes on in the next turn; a tick that comes while a batch runs leaves
+// the records to it.
 void TfrmMain::tmrImProcessTimer()
 {
-    QMutexLocker locker(&m_imLock);
-    while (!m_imQueue.isEmpty()) {
-        const TIMData data = m_imQueue.takeFirst();
-        handleIMData(data);
+    if (m_imBusy)
+        return;
+    const QScopedValueRollback busy(m_imBusy, true);
+    const QMutexLocker locker(&m_imQueue.lock());
+    QElapsedTimer slice;
+    slice.start();
+    while (std::optional<TIMData> data = m_imQueue.takeFirst()) {
+        handleIMData(*data);
         QApplication::processEvents();
+        if (slice.elapsed() >= kImSliceMs && m_imQueue.count() > 0) {
+            QTimer::singleShot(0, this, &TfrmMain::tmrImProcessTimer);
+            break;
+        }
     }
+    flushChatRoomLines();
 }
 
 void TfrmMain::handleIMData(const TIMData &data)
@@ -61,9 +74,18 @@ void TfrmMain::handleIMData(const TIMData &data)
         handleChatRoomLine(data.Body);
 }
 
+// A flood of events is announced by one chime a second; more chimes would say nothing more.
+void TfrmMain::playNoticeSound()
+{
+    if (m_lastNoticeSound.isValid() && m_lastNoticeSound.elapsed() < kNoticeSoundGapMs)
+        return;
+    m_lastNoticeSound.start();
+    frmPlayMusic().PlaySound(u"msghint"_s);
+}
+
 void TfrmMain::noticeSoundAndFlash()
 {
-    frmPlayMusic().PlaySound(u"msghint"_s);
+    playNoticeSound();
     DataModule1().StartFlash(true);
 }
 
@@ -146,7 +168,7 @@ void TfrmMain::handlePrivateMessage(const QString &body)
         DataModule1().StartFlash(true);
     }
     imgLetterNewMsg->show();
-    frmPlayMusic().PlaySound(u"msghint"_s);
+    playNoticeSound();
 }
 
 void TfrmMain::handleChatRoomLine(const QString &body)
@@ -164,17 +186,33 @@ void TfrmMain::handleChatRoomLine(const QString &body)
                 line->message.mi_image_b.replace(settings.ImageHost, settings.ImageHostAddress);
                 line->message.mi_voice.replace(settings.ImageHost, settings.ImageHostAddress);
             }
-            sbxMyInfo->AddData({line}, amPrepend);
-            lblMyInfoNullHint->hide();
-            if (sbxMyInfo->ContentHeight() > sbxMyInfo->viewport()->height()
-                && sbxMyInfo->GetCount(0) > sbxMyInfo->GetCount(1)) {
-                sbxMyInfo->LoadMoreStop = false;
-                pnlMyInfoLoadmore->show();
-            }
+            m_chatLines.prepend(line);
         }
     }
     if (m_currentHeader != pnlChatroom_top)
         imgMainPageNewMsg->show();
+}
+
+// The lines of a batch go into the list at once: one line after another would build a
+// panel for every line of a flood, only to release all but the newest few at once. The
+// list then shows what it would have shown after adding them one by one: the newest line
+// at the top, and it keeps only the newest kChatRoomKeep lines.
+void TfrmMain::flushChatRoomLines()
+{
+    const TKwoDataList lines = std::exchange(m_chatLines, {});
+    if (lines.isEmpty() || sbxMyInfo->Param2 != u"100"_s)
+        return;
+    sbxMyInfo->AddData(lines, amPrepend);
+    auto *top = qobject_cast<TBlogA *>(sbxMyInfo->items().value(0));
+    if (top && top->Data == lines.first().get())
+        sbxMyInfo->verticalScrollBar()->setValue(0);
+    sbxMyInfo->TrimData(kChatRoomKeep);
+    lblMyInfoNullHint->hide();
+    if (sbxMyInfo->ContentHeight() > sbxMyInfo->viewport()->height()
+        && sbxMyInfo->GetCount(0) > sbxMyInfo->GetCount(1)) {
+        sbxMyInfo->LoadMoreStop = false;
+        pnlMyInfoLoadmore->show();
+    }
 }
 
 } // namespace velmor

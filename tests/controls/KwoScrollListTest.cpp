@@ -199,6 +199,48 @@ TEST_F(ScrollBoxNewTest, PrependAtTheTopPutsTheLastNewViewAtTheTop)
     EXPECT_EQ(box.viewTop(box.FindItem(u"9"_s)), 0);
 }
 
+TEST_F(ScrollBoxNewTest, LargePrependBuildsOnlyTheViewsItKeeps)
+{
+    box.AddData(makeData(0, 9), amReplace);
+    const int before = created;
+    box.AddData(makeData(-300, -1), amPrepend);
+    EXPECT_EQ(created - before, box.MaxNum);
+    EXPECT_EQ(shown(), idRange(-300, -300 + box.MaxNum - 1));
+    EXPECT_EQ(box.GetCount(0), 310);
+}
+
+TEST_F(ScrollBoxNewTest, TrimDataFreesTheOldestAndReleasesTheirViews)
+{
+    box.AddData(makeData(0, 29), amReplace); // 30 views: a replace is not trimmed
+    QList<QWidget *> announced;
+    int announcedData = 0;
+    box.BeforeFreeEvent = [&](QObject *, const TKwoDataList &data, const QList<QWidget *> &views) {
+        announcedData = int(data.size());
+        announced = views;
+    };
+    QPointer<QWidget> dropped = box.FindItem(u"27"_s);
+    box.TrimData(25);
+    EXPECT_EQ(box.GetCount(0), 25);
+    EXPECT_EQ(shown(), idRange(0, 24));
+    EXPECT_EQ(announcedData, 5);
+    EXPECT_EQ(hintsOf(announced), idRange(25, 29));
+    ASSERT_TRUE(dropped);
+    EXPECT_FALSE(dropped->isVisible());
+    EXPECT_EQ(dropped->property("Tag").toInt(), kReleaseTagDone);
+
+    box.TrimData(40);
+    EXPECT_EQ(box.GetCount(0), 25) << "nothing beyond the bound";
+}
+
+TEST_F(ScrollBoxNewTest, TrimDataBelowTheWindowStartsAgainAtTheTop)
+{
+    box.AddData(makeData(0, 19), amReplace);
+    box.AddData(makeData(20, 39), amAppend); // views show 20..39
+    box.TrimData(10);
+    EXPECT_EQ(shown(), idRange(0, 9));
+    EXPECT_EQ(bar()->value(), 0);
+}
+
 TEST_F(ScrollBoxNewTest, PrependBelowTheTopKeepsTheWindowContiguous)
 {
     box.AddData(makeData(0, 19), amReplace);

@@ -4,11 +4,13 @@
 #include "uBlogCanvas.h"
 #include "uContentEt.h"
 #include "FeedTestFonts.h"
+#include "RecursiveBlagCut.h"
 
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QRandomGenerator>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -238,6 +240,164 @@ TEST_F(ContentEtTest, LongChineseTextWrapsWithinMaxWidthOnWholeCharacters)
     EXPECT_EQ(joined, text);
     EXPECT_GT(lines, 1);
     EXPECT_EQ(view->TextHeight, lines * (metrics().height() + view->LineSpace));
+}
+
+// The cut as a table: every expected result is the recursive rule (first token in markup
+// order, at its first occurrence, the parts before and after cut again).
+struct CutCase
+{
+    const char *name;
+    QString text;
+    QList<TBlag> tokens;
+    QStringList pieces;
+};
+
+std::ostream &operator<<(std::ostream &os, const CutCase &c) { return os << c.name; }
+
+QStringList cutTexts(const QString &text, const QList<TBlag> &tokens)
+{
+    QStringList texts;
+    for (const TExecBlag &piece : CutByBlags(text, tokens))
+        texts << piece.Text;
+    return texts;
+}
+
+class CutTable : public ::testing::TestWithParam<CutCase>
+{
+};
+
+TEST_P(CutTable, CutsAsTheRecursiveRuleDoes)
+{
+    EXPECT_EQ(cutTexts(GetParam().text, GetParam().tokens), GetParam().pieces);
+}
+
+const TBlag kFace{u"1"_s, u"[开心]"_s, bkFace};
+
+INSTANTIATE_TEST_SUITE_P(
+    Markup, CutTable,
+    ::testing::Values(
+        CutCase{"Normal", u"你好[开心]再见"_s, {kFace}, {u"你好"_s, u"[开心]"_s, u"再见"_s}},
+        CutCase{"NoTokens", u"只有文字"_s, {}, {u"只有文字"_s}},
+        CutCase{"EmptyText", QString(), {kFace}, {}},
+        CutCase{"AdjacentTokens", u"[开心][开心]x[开心]"_s, {kFace}, {u"[开心]"_s, u"[开心]"_s, u"x"_s, u"[开心]"_s}},
+        CutCase{"EmptyTokenTextsNeverMatch", u"a@b"_s, {{u"1"_s, QString(), bkAt}, {u"2"_s, u"@b"_s, bkAt}}, {u"a"_s, u"@b"_s}},
+        CutCase{"EarlierTokenWinsAnOverlap", u"abc"_s, {{u"1"_s, u"bc"_s, bkAt}, {u"2"_s, u"ab"_s, bkAt}}, {u"a"_s, u"bc"_s}},
+        CutCase{"OverlapTheOtherWay", u"abc"_s, {{u"2"_s, u"ab"_s, bkAt}, {u"1"_s, u"bc"_s, bkAt}}, {u"ab"_s, u"c"_s}},
+        CutCase{"ShorterTokenFirstSplitsTheLongerOne", u"@小明@小"_s, {{u"1"_s, u"@小"_s, bkAt}, {u"2"_s, u"@小明"_s, bkAt}},
+                {u"@小"_s, u"明"_s, u"@小"_s}},
+        CutCase{"LongerTokenFirstKeepsItWhole", u"@小明@小"_s, {{u"2"_s, u"@小明"_s, bkAt}, {u"1"_s, u"@小"_s, bkAt}},
+                {u"@小明"_s, u"@小"_s}},
+        CutCase{"LaterTokenInsideTheStretchBefore", u"x[哈]y@b[哈]"_s, {{u"7"_s, u"@b"_s, bkAt}, {u"3"_s, u"[哈]"_s, bkFace}},
+                {u"x"_s, u"[哈]"_s, u"y"_s, u"@b"_s, u"[哈]"_s}},
+        CutCase{"TokenTextThatIsMarkupLike", u"<b>&amp;</b>"_s, {{u"1"_s, u"&amp;"_s, bkUrl}}, {u"<b>"_s, u"&amp;"_s, u"</b>"_s}}),
+    [](const ::testing::TestParamInfo<CutCase> &info) { return std::string(info.param.name); });
+
+TEST(BlagCutTest, MatchesTheRecursiveRuleOnRandomTexts)
+{
+    QRandomGenerator random(1213);
+    const QString alphabet = u"ab[]"_s;
+    auto randomText = [&](int maxLength) {
+        QString text;
+        for (int n = random.bounded(maxLength + 1); n > 0; --n)
+            text += alphabet.at(random.bounded(alphabet.size()));
+        return text;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        QList<TBlag> tokens;
+        for (int n = random.bounded(5); n > 0; --n)
+            tokens.append({QString::number(n), randomText(3), bkAt});
+        const QString text = randomText(24);
+        ASSERT_EQ(cutTexts(text, tokens), velmor::test::recursiveCut(text, tokens)) << text.toStdString();
+    }
+}
+
+TEST(BlagCutTest, FiftyThousandOccurrencesStopAtThePieceBound)
+{
+    const QString code = u"[NO]"_s;
+    const auto pieces = CutByBlags(code.repeated(50'000), {{u"34"_s, code, bkFace}});
+    ASSERT_EQ(pieces.size(), kMaxBlagPieces);
+    EXPECT_EQ(pieces.first().Text, code);
+    EXPECT_EQ(pieces.last().Kind, bkFace);
+}
+
+TEST(BlagMarkupTest, RepeatedTokensAreReadOnceAndTheCountIsBounded)
+{
+    QStringList entries(50'000, token(u"[NO]"_s, 4, u"34"_s));
+    entries << token(u"@x"_s, 1, u"9"_s);
+    const auto repeated = ReadBlagMarkup(markup(entries));
+    ASSERT_EQ(repeated.size(), 2) << "a repeated text could never win the cut";
+    EXPECT_EQ(repeated.at(1).Text, u"@x"_s);
+
+    QStringList distinct;
+    for (int i = 0; i < kMaxBlags + 50; ++i)
+        distinct << token(u"@u%1"_s.arg(i), 1, QString::number(i));
+    EXPECT_EQ(ReadBlagMarkup(markup(distinct)).size(), kMaxBlags);
+}
+
+TEST(BlagMarkupTest, OddButWellFormedMarkupIsReadAsText)
+{
+    const auto tokens = ReadBlagMarkup(
+        u"<?xml version=\"1.0\"?><r><t><text><![CDATA[<@a>]]></text><type> 1 </type><parms><id>5</id><id>6</id></parms>"
+        u"<extra><text>no</text></extra></t><t><text>&lt;b&gt;<i>c</i></text><type>x</type></t><t/></r>"_s);
+    ASSERT_EQ(tokens.size(), 3);
+    EXPECT_EQ(tokens.at(0).Text, u"<@a>"_s);
+    EXPECT_EQ(tokens.at(0).Kind, bkAt);
+    EXPECT_EQ(tokens.at(0).ID, u"6"_s) << "the last id wins";
+    EXPECT_EQ(tokens.at(1).Text, u"<b>c"_s);
+    EXPECT_EQ(tokens.at(1).Kind, bkText);
+    EXPECT_TRUE(tokens.at(2).Text.isEmpty());
+}
+
+// Text that cannot fit: the block stops below the height bound and ends in the cut mark.
+struct BoundCase
+{
+    const char *name;
+    QString text;
+    QString markup;
+};
+
+std::ostream &operator<<(std::ostream &os, const BoundCase &c) { return os << c.name; }
+
+class ContentBoundTest : public ContentEtTest, public ::testing::WithParamInterface<BoundCase>
+{
+};
+
+TEST_P(ContentBoundTest, EndsCutBelowTheHeightBound)
+{
+    view->SetContent(GetParam().text, GetParam().markup);
+    EXPECT_TRUE(view->Cut());
+    ASSERT_FALSE(view->Placed().isEmpty());
+    EXPECT_EQ(view->Placed().last().Text, TContentEt::kCutMark);
+    // The last line may carry the mark below the bound: one line of an emoticon at most.
+    EXPECT_LE(view->TextHeight, view->MaxTextHeight + 2 * (view->FaceHeight + view->LineSpace));
+    EXPECT_GT(view->TextHeight, view->MaxTextHeight / 2) << "the bound cuts late, not early";
+    EXPECT_LE(view->Faces().size(), kMaxBlagPieces);
+    for (const TExecBlag &item : view->Placed())
+        EXPECT_LE(item.X + item.Width, view->Left + view->MaxWidth) << item.Text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, ContentBoundTest,
+    ::testing::Values(BoundCase{"PlainText", u"长"_s.repeated(200'000), QString()},
+                      BoundCase{"Links", u"@很长的名字 "_s.repeated(20'000), markup({token(u"@很长的名字"_s, 1, u"3"_s)})},
+                      BoundCase{"WordWithoutBreaks", u"x"_s.repeated(200'000), QString()},
+                      BoundCase{"ZeroWidthSpaces", u"\u200B"_s.repeated(200'000) + u"字"_s.repeated(2000), QString()}),
+    [](const ::testing::TestParamInfo<BoundCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ContentEtTest, EmoticonFloodShowsThePieceBoundAndTheCutMark)
+{
+    view->MaxTextHeight = 100'000;
+    view->SetContent(u"[NO]"_s.repeated(50'000), markup({token(u"[NO]"_s, 4, u"34"_s)}));
+    EXPECT_TRUE(view->Cut());
+    EXPECT_EQ(view->Faces().size(), kMaxBlagPieces);
+    EXPECT_EQ(view->Placed().last().Text, TContentEt::kCutMark);
+}
+
+TEST_F(ContentEtTest, TextThatFitsIsNotCut)
+{
+    view->SetContent(u"你好[开心]再见"_s, markup({token(u"[开心]"_s, 4, u"2"_s)}));
+    EXPECT_FALSE(view->Cut());
+    EXPECT_NE(view->Placed().last().Text, TContentEt::kCutMark);
 }
 
 } // namespace

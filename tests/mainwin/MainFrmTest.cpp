@@ -22,6 +22,8 @@
 #include "VelmorFonts.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QScrollBar>
 #include <QApplication>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -107,6 +109,18 @@ protected:
     }
 
     void tick() { main->tmrImProcessTimer(); }
+
+    // A real pushed chat-room line, taken before the window sees it (empty on timeout).
+    TIMData capturedChatRoomLine(const QString &what)
+    {
+        TIMDataQueue captured;
+        DMIMProc()->setReceiver(&captured);
+        test::RunOperator({u"chat-as"_s, u"小红"_s, uniqueText(what)});
+        test::waitUntil([&] { return captured.count() > 0; }, kPushArrivesMs);
+        DMIMProc()->setReceiver(main);
+        const QList<TIMData> lines = captured.takeAll();
+        return lines.isEmpty() ? TIMData{} : lines.first();
+    }
 
     QTemporaryDir configDir;
     TClientConfigOpt clientConfig{configDir.path() + u"/"_s};
@@ -278,13 +292,7 @@ TEST_F(MainFrm, PushedChatRoomLineFetchesMediaByTheHostAddress)
 {
     openWindows();
     ASSERT_TRUE(listLoaded());
-    TIMDataQueue captured; // a real pushed body, taken before the window sees it
-    DMIMProc()->setReceiver(&captured);
-    test::RunOperator({u"chat-as"_s, u"小红"_s, uniqueText(u"看图 mainwin"_s)});
-    const bool arrived = test::waitUntil([&] { return captured.count() > 0; }, kPushArrivesMs);
-    DMIMProc()->setReceiver(main);
-    ASSERT_TRUE(arrived);
-    TIMData line = captured.takeAll().first();
+    TIMData line = capturedChatRoomLine(u"看图 mainwin"_s);
     ASSERT_EQ(line.MsgType, u"chat_room"_s);
     QJsonObject body = QJsonDocument::fromJson(line.Body.toUtf8()).object();
     const AppSettings &settings = AppSettings::get();
@@ -298,6 +306,67 @@ TEST_F(MainFrm, PushedChatRoomLineFetchesMediaByTheHostAddress)
     ASSERT_TRUE(top && top->Data);
     EXPECT_EQ(top->Data->message.mi_image_b, u"http://"_s + settings.ImageHostAddress + u"/pic/b.png"_s);
     EXPECT_EQ(top->Data->message.mi_voice, u"http://"_s + settings.ImageHostAddress + u"/voice/v.mp3"_s);
+}
+
+// A flood: 2,000 chat-room lines in about two seconds, with a new mention count every
+// tenth push. The event loop keeps turning, the list keeps a bounded model with the newest
+// line on top, and the chime sounds at most once a second.
+TEST_F(MainFrm, PushFloodKeepsTheWindowResponsiveTheListBoundedAndTheChimeRare)
+{
+    openWindows();
+    ASSERT_TRUE(listLoaded());
+    const TIMData line = capturedChatRoomLine(u"刷屏模板 mainwin"_s);
+    ASSERT_EQ(line.MsgType, u"chat_room"_s);
+    QJsonObject body = QJsonDocument::fromJson(line.Body.toUtf8()).object();
+    int chimes = 0;
+    QObject::connect(&frmPlayMusic(), &TfrmPlayMusic::SoundStarted, main, [&chimes] { ++chimes; });
+
+    constexpr int kPushes = 2000;
+    constexpr int kPerBurst = 10; // every 10 ms: 2,000 in about two seconds
+    QString lastId;
+    int queued = 0;
+    QTimer flood;
+    flood.setInterval(10);
+    QObject::connect(&flood, &QTimer::timeout, main, [&] {
+        for (int i = 0; i < kPerBurst && queued < kPushes; ++i, ++queued) {
+            if (queued % 10 == 0) {
+                main->QueueIMData({u"user_count"_s, QString::number(queued), u"0"_s});
+                continue;
+            }
+            lastId = QString::number(9'000'000 + queued);
+            body[u"mi_id"_s] = lastId;
+            main->QueueIMData({u"chat_room"_s, QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)), {}});
+        }
+    });
+    qint64 worstGapMs = 0;
+    QElapsedTimer sinceProbe;
+    QTimer probe; // the event loop's delay: how late a 20 ms timer comes
+    probe.setInterval(20);
+    QObject::connect(&probe, &QTimer::timeout, main, [&] {
+        worstGapMs = std::max(worstGapMs, sinceProbe.restart() - 20);
+    });
+
+    QElapsedTimer took;
+    took.start();
+    sinceProbe.start();
+    probe.start();
+    flood.start();
+    ASSERT_TRUE(test::waitUntil([&] { return queued == kPushes && main->PendingIMData() == 0; }, 60'000));
+    // The batch that took the last records may still be handing its lines to the list.
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto *top = qobject_cast<TBlogA *>(main->sbxMyInfo->items().value(0));
+        return top && top->Data && top->Data->message.mi_id == lastId;
+    }, 10'000));
+    const qint64 elapsedMs = took.elapsed();
+
+    std::cout << "flood of " << kPushes << " pushes: " << elapsedMs << " ms, worst event-loop delay "
+              << worstGapMs << " ms, " << chimes << " chimes, " << main->sbxMyInfo->GetCount(0) << " lines kept\n";
+    EXPECT_LT(worstGapMs, 2000) << "the event loop stalled";
+    EXPECT_LE(main->sbxMyInfo->GetCount(0), TfrmMain::kChatRoomKeep);
+    EXPECT_LE(main->sbxMyInfo->GetCount(1), main->sbxMyInfo->MaxNum);
+    EXPECT_GE(chimes, 1);
+    EXPECT_LE(chimes, elapsedMs / TfrmMain::kNoticeSoundGapMs + 1);
+    EXPECT_EQ(main->sbxMyInfo->verticalScrollBar()->value(), 0) << "the newest line is in sight";
 }
 
 // Lines keep coming while the user reads: once the list holds more lines than it shows,

@@ -100,6 +100,41 @@ TEST(TIMDataQueue, HandsOutRecordsInOrderOnceAndLetsTheLockHolderQueueAgain)
     EXPECT_TRUE(queue.takeAll().isEmpty());
 }
 
+TEST(TIMDataQueue, ANewCountReplacesTheQueuedCountOfItsKind)
+{
+    TIMDataQueue queue;
+    queue.QueueIMData({u"user_count"_s, u"1"_s, u"0"_s});
+    queue.QueueIMData({u"user_count"_s, u"5"_s, u"4"_s});
+    queue.QueueIMData({u"chat_room"_s, u"{}"_s, {}});
+    queue.QueueIMData({u"user_count"_s, u"2"_s, u"0"_s});
+    const QList<TIMData> items = queue.takeAll();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0].CountType, u"4"_s);
+    EXPECT_EQ(items[1].MsgType, u"chat_room"_s);
+    EXPECT_EQ(items[2].Body, u"2"_s) << "the latest count, in its arrival place";
+}
+
+TEST(TIMDataQueue, AFloodDropsTheOldestChatRoomLinesFirst)
+{
+    TIMDataQueue queue;
+    queue.QueueIMData({u"user_occasionally"_s, u"pm"_s, {}});
+    for (int i = 0; i < 3 * TIMDataQueue::kMaxQueued; ++i)
+        queue.QueueIMData({u"chat_room"_s, QString::number(i), {}});
+    EXPECT_EQ(queue.count(), TIMDataQueue::kMaxQueued);
+    const std::optional<TIMData> first = queue.takeFirst();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Body, u"pm"_s) << "a private message outlives the flood of lines";
+    const std::optional<TIMData> oldestLine = queue.takeFirst();
+    ASSERT_TRUE(oldestLine);
+    EXPECT_EQ(oldestLine->Body, QString::number(3 * TIMDataQueue::kMaxQueued - TIMDataQueue::kMaxQueued + 1));
+
+    TIMDataQueue others;
+    for (int i = 0; i <= TIMDataQueue::kMaxQueued; ++i)
+        others.QueueIMData({u"user_piece"_s, QString::number(i), {}});
+    EXPECT_EQ(others.count(), TIMDataQueue::kMaxQueued);
+    EXPECT_EQ(others.takeFirst()->Body, u"1"_s) << "without lines the oldest record goes";
+}
+
 TEST(TDMIMProc, StartRefusesAnEmptyOrMalformedConnectionString)
 {
     TDMIMProc session;
