@@ -103,7 +103,11 @@ const std::map<std::string, Command> &commands()
         {"follow-as", {2, [](Service &s, const Args &a) {
              std::printf("relation %s\n", followUser(s, userArg(s, a[0]), userArg(s, a[1]), "").c_str());
          }}},
-        {"lock", {1, [](Service &s, const Args &a) { s.db().run("UPDATE users SET locked = 1 WHERE ui_id = ?", userArg(s, a[0])); }}},
+        {"lock", {1, [](Service &s, const Args &a) {
+             const auto uiId = userArg(s, a[0]);
+             s.db().run("UPDATE users SET locked = 1 WHERE ui_id = ?", uiId);
+             s.endSessions(uiId);
+         }}},
         {"unlock", {1, [](Service &s, const Args &a) { s.db().run("UPDATE users SET locked = 0 WHERE ui_id = ?", userArg(s, a[0])); }}},
     };
     return table;

@@ -1,0 +1,24 @@
+#pragma once
+// Refusals decided from the request line and headers alone, before any body is read: the
+// HTTP library would otherwise read a chunked body whole, unpack a compressed one without
+// bound, and answer any number of overlapping ranges.
+
+#include <httplib.h>
+
+#include <cstddef>
+
+namespace velmor::dev {
+
+// At most this many ranges in one request, and none overlapping.
+inline constexpr std::size_t kMaxRanges = 8;
+// Bodies that are not multipart (form fields only) are at most this long.
+inline constexpr std::size_t kMaxFormBodyBytes = 64 * 1024;
+
+// Refuses, before routing: methods other than GET, HEAD and POST (405); any
+// Transfer-Encoding (501); any Content-Encoding (415); a POST without Content-Length
+// (411); an unreadable or repeated Content-Length (400); a body over its limit (413);
+// more than kMaxRanges ranges, overlapping ones, or a suffix range among others (416).
+// A refused request's connection is closed.
+void installRequestLimits(httplib::Server &server, std::size_t maxBodyBytes);
+
+} // namespace velmor::dev
