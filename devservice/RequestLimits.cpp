@@ -81,6 +81,10 @@ void installRequestLimits(httplib::Server &server, std::size_t maxBodyBytes)
         const auto refusal = refusalOf(req, maxBodyBytes);
         if (!refusal)
             return httplib::Server::HandlerResponse::Unhandled;
+        // The library cuts every answer to the ranges asked for, refusals too: a refusal of
+        // 2,700 ranges would come out as 2,700 parts. The request object is the library's
+        // own mutable one, handed over as const.
+        const_cast<httplib::Request &>(req).ranges.clear();
         res.status = refusal->status;
         // The body was not read, so the connection cannot carry another request.
         res.set_header("Connection", "close");
