@@ -1,6 +1,11 @@
 #include "RequestLimits.h"
 
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <chrono>
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -73,7 +78,123 @@ std::optional<Refusal> refusalOf(const httplib::Request &req, std::size_t maxBod
     return std::nullopt;
 }
 
+int waitFor(socket_t sock, short events, time_t sec, time_t usec)
+{
+    pollfd p{sock, events, 0};
+    return poll(&p, 1, static_cast<int>(sec * 1000 + usec / 1000));
+}
+
+void addressOf(int (*query)(int, sockaddr *, socklen_t *), socket_t sock, std::string &ip, int &port)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    char host[NI_MAXHOST] = "", service[NI_MAXSERV] = "";
+    if (query(sock, reinterpret_cast<sockaddr *>(&address), &length) != 0
+        || getnameinfo(reinterpret_cast<sockaddr *>(&address), length, host, sizeof host, service, sizeof service,
+                       NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+        return;
+    ip = host;
+    port = std::atoi(service);
+}
+
+// A buffered socket stream that counts what it hands out of a request's head (up to the
+// empty line) and fails a read that would pass kMaxHeadBytes.
+class HeadLimitedStream : public httplib::Stream
+{
+public:
+    HeadLimitedStream(socket_t sock, time_t readSec, time_t readUsec, time_t writeSec, time_t writeUsec)
+        : m_sock(sock), m_readSec(readSec), m_readUsec(readUsec), m_writeSec(writeSec), m_writeUsec(writeUsec)
+    {
+    }
+
+    void startRequest()
+    {
+        m_headBytes = 0;
+        m_endMatched = 0;
+    }
+
+    bool is_readable() const override { return waitFor(m_sock, POLLIN, m_readSec, m_readUsec) > 0; }
+    bool is_writable() const override { return waitFor(m_sock, POLLOUT, m_writeSec, m_writeUsec) > 0; }
+
+    ssize_t read(char *ptr, size_t size) override
+    {
+        if (m_offset == m_filled) {
+            if (!is_readable())
+                return -1;
+            const ssize_t n = recv(m_sock, m_buffer, sizeof m_buffer, 0);
+            if (n <= 0)
+                return n;
+            m_offset = 0;
+            m_filled = static_cast<std::size_t>(n);
+        }
+        const std::size_t n = std::min(size, m_filled - m_offset);
+        if (!countHead(m_buffer + m_offset, n))
+            return -1;
+        std::copy_n(m_buffer + m_offset, n, ptr);
+        m_offset += n;
+        return static_cast<ssize_t>(n);
+    }
+
+    ssize_t write(const char *ptr, size_t size) override
+    {
+        if (!is_writable())
+            return -1;
+        return send(m_sock, ptr, size, MSG_NOSIGNAL);
+    }
+
+    void get_remote_ip_and_port(std::string &ip, int &port) const override { addressOf(getpeername, m_sock, ip, port); }
+    void get_local_ip_and_port(std::string &ip, int &port) const override { addressOf(getsockname, m_sock, ip, port); }
+    socket_t socket() const override { return m_sock; }
+
+private:
+    static constexpr char kHeadEnd[] = "\r\n\r\n";
+    static constexpr std::size_t kHeadEndLength = 4;
+
+    // False once the head grows too long; bytes after the head (the body) are not counted.
+    bool countHead(const char *data, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n && m_endMatched < kHeadEndLength; ++i) {
+            if (++m_headBytes > kMaxHeadBytes)
+                return false;
+            m_endMatched = data[i] == kHeadEnd[m_endMatched] ? m_endMatched + 1 : data[i] == '\r' ? 1 : 0;
+        }
+        return true;
+    }
+
+    socket_t m_sock;
+    time_t m_readSec, m_readUsec, m_writeSec, m_writeUsec;
+    char m_buffer[4096];
+    std::size_t m_offset = 0, m_filled = 0;
+    std::size_t m_headBytes = 0, m_endMatched = 0;
+};
+
 } // namespace
+
+bool HeadLimitedServer::waitForRequest(socket_t sock) const
+{
+    // In short steps, so that a stopped server does not wait out idle connections.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
+    while (svr_sock_ != INVALID_SOCKET && std::chrono::steady_clock::now() < deadline) {
+        const int ready = waitFor(sock, POLLIN, 0, 50'000);
+        if (ready != 0)
+            return ready > 0;
+    }
+    return false;
+}
+
+bool HeadLimitedServer::process_and_close_socket(socket_t sock)
+{
+    HeadLimitedStream stream(sock, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_, write_timeout_usec_);
+    bool ok = true;
+    for (std::size_t left = keep_alive_max_count_; ok && left > 0 && waitForRequest(sock); --left) {
+        stream.startRequest();
+        bool closed = false;
+        ok = process_request(stream, left == 1, closed, nullptr) && !closed;
+    }
+    shutdown(sock, SHUT_RDWR);
+    httplib::detail::close_socket(sock);
+    return ok;
+}
 
 void installRequestLimits(httplib::Server &server, std::size_t maxBodyBytes)
 {

@@ -9,6 +9,8 @@
 
 namespace velmor::dev {
 
+// A request line and its headers together are at most this long.
+inline constexpr std::size_t kMaxHeadBytes = 64 * 1024;
 // At most this many ranges in one request, and none overlapping.
 inline constexpr std::size_t kMaxRanges = 8;
 // Bodies that are not multipart (form fields only) are at most this long.
@@ -20,5 +22,15 @@ inline constexpr std::size_t kMaxFormBodyBytes = 64 * 1024;
 // more than kMaxRanges ranges, overlapping ones, or a suffix range among others (416).
 // A refused request's connection is closed.
 void installRequestLimits(httplib::Server &server, std::size_t maxBodyBytes);
+
+// The library's server, except that it reads each request's head through a stream that
+// fails once the head passes kMaxHeadBytes: the library keeps reading a line until its end,
+// so one endless header line would otherwise take all memory before any handler runs.
+class HeadLimitedServer : public httplib::Server
+{
+private:
+    bool process_and_close_socket(socket_t sock) override;
+    bool waitForRequest(socket_t sock) const;
+};
 
 } // namespace velmor::dev

@@ -81,7 +81,7 @@ int serve(const velmor::dev::Options &options, const std::string &passwordFile)
     prepareUpdateFolder(options);
     rememberServing(options, passwordFile);
 
-    httplib::Server server;
+    HeadLimitedServer server;
     server.set_payload_max_length(options.maxBodyBytes);
     installRequestLimits(server, options.maxBodyBytes);
     server.set_read_timeout(15, 0);

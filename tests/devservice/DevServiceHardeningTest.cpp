@@ -254,6 +254,19 @@ TEST_F(Hardening, ChunkedBodyOf200MiBIsRefusedBeforeItIsRead)
     EXPECT_LT(peakMemory(m_service->pid()), 100 * kMiB);
 }
 
+class EndlessHeads : public Hardening, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(EndlessHeads, AreCutOffWithoutBeingKept)
+{
+    const auto [answer, sent] = streamUntilAnswered(GetParam(), std::string(0x10000, 'a'), 300 * kMiB);
+    EXPECT_LT(sent, 300 * kMiB) << "the connection ended before the line did";
+    EXPECT_LT(peakMemory(m_service->pid()), 100 * kMiB);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, EndlessHeads, ::testing::Values("GET /", "GET / HTTP/1.1\r\nX-Long: "));
+
 TEST_F(Hardening, GzipBodyIsRefusedUnpacked)
 {
     const std::string bomb = gzipOfZeros(256 * kMiB);
