@@ -301,6 +301,9 @@ void modifyPassword(Service &s, const httplib::Request &req, httplib::Response &
         return answer(res, failEnvelope("4"));
     const PasswordHash h = hashPassword(password);
     inTransaction(s, [&] {
+        // The session may have ended while the hash was made (a lock, another change).
+        if (!actsAs(s, req, *uiId))
+            return answer(res, failEnvelope(kNotYourSession));
         // Changed by another call since it was checked: the old password no longer holds.
         s.db().run("UPDATE users SET pw_salt = ?, pw_hash = ?, pw_iterations = ?, updatetime = ? "
                    "WHERE ui_id = ? AND pw_hash = ?",
