@@ -9,6 +9,7 @@ namespace velmor::dev {
 namespace {
 
 constexpr std::int64_t kDefaultChannelPage = 10;
+constexpr std::int64_t kMaxChannelPage = 100;
 constexpr std::int64_t kDayMs = 24 * 3600 * 1000;
 
 void currentItem(Service &s, const httplib::Request &, httplib::Response &res)
@@ -73,8 +74,7 @@ void channels(Service &s, const httplib::Request &req, httplib::Response &res)
         }
         return answerList({*ciId}, true);
     }
-    const auto size = std::clamp<std::int64_t>(f.id("size").value_or(kDefaultChannelPage), 1, 100);
-    const auto page = std::max<std::int64_t>(f.id("page").value_or(1), 1);
+    const Page page = pageOf(f, kDefaultChannelPage, kMaxChannelPage);
     const auto owner = f.id("ui_id").value_or(0);
     const auto type = f.id("type").value_or(-1);
     // ?1 owner (0: any), ?2 type (-1: any); official channels in their fixed order, user
@@ -83,11 +83,11 @@ void channels(Service &s, const httplib::Request &req, httplib::Response &res)
     const auto total = s.db().scalar("SELECT COUNT(*) FROM channels WHERE " + where, owner, type).value_or(0);
     Stmt q = s.db().prepare("SELECT ci_id FROM channels WHERE " + where
                             + " ORDER BY type DESC, CASE WHEN type = 1 THEN ci_id ELSE -updatetime END LIMIT ?3 OFFSET ?4");
-    q.args(owner, type, size, (page - 1) * size);
+    q.args(owner, type, page.size, page.offset);
     std::vector<std::int64_t> ids;
     while (q.step())
         ids.push_back(q.i64(0));
-    answerList(ids, page * size >= total);
+    answerList(ids, page.offset + page.size >= total);
 }
 
 void saveChannel(Service &s, const httplib::Request &req, httplib::Response &res)

@@ -91,6 +91,8 @@ void post(Service &s, const Args &a, bool chat)
 void setLocked(Service &s, std::int64_t uiId, bool locked)
 {
     s.db().run("UPDATE users SET locked = ? WHERE ui_id = ?", locked ? 1 : 0, uiId);
+    if (locked)
+        s.endSessions(uiId);
     refreshPushAccounts(s);
 }
 

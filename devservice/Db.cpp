@@ -201,6 +201,14 @@ bool Db::inAutocommit() const
     return sqlite3_get_autocommit(m_db) != 0;
 }
 
+void Db::afterCommit(std::function<void()> action)
+{
+    if (inAutocommit())
+        action();
+    else
+        m_afterCommit.push_back(std::move(action));
+}
+
 Transaction::Transaction(Db &db)
     : m_db(db)
     , m_outermost(db.inAutocommit())
@@ -212,6 +220,7 @@ Transaction::Transaction(Db &db)
 Transaction::~Transaction()
 {
     if (m_outermost && !m_done) {
+        m_db.m_afterCommit.clear();
         try {
             m_db.run("ROLLBACK");
         } catch (...) {
@@ -224,6 +233,12 @@ void Transaction::commit()
     if (m_outermost)
         m_db.run("COMMIT");
     m_done = true;
+    if (!m_outermost)
+        return;
+    std::vector<std::function<void()>> actions;
+    actions.swap(m_db.m_afterCommit);
+    for (const auto &action : actions)
+        action();
 }
 
 } // namespace velmor::dev

@@ -2,10 +2,12 @@
 // SQLite access for the service: prepared statements only, values always bound.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -94,12 +96,18 @@ public:
     // All access of one process is serialised on this mutex.
     std::recursive_mutex &mutex() { return m_mutex; }
 
+    // Runs `action` once the open transaction commits, and never if it rolls back; outside
+    // a transaction at once. Others must not hear of a change that may still be undone.
+    void afterCommit(std::function<void()> action);
+
 private:
+    friend class Transaction;
     void migrate();
     void execConstant(const char *sql);
 
     sqlite3 *m_db = nullptr;
     std::recursive_mutex m_mutex;
+    std::vector<std::function<void()>> m_afterCommit;
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back when left by an exception. Inside another

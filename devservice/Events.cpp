@@ -33,7 +33,7 @@ struct Count
 void publishCounts(Service &s, const std::vector<Count> &counts)
 {
     for (const Count &c : counts)
-        s.pusher().publish(userCountFrame(c.uiId, c.type, c.value));
+        s.publish(userCountFrame(c.uiId, c.type, c.value));
 }
 
 } // namespace
@@ -90,7 +90,7 @@ std::int64_t postMessage(Service &s, const NewMessage &m)
     }
     publishCounts(s, counts);
     if (m.chat)
-        s.pusher().publish(chatRoomFrame(messageJson(s, id).json().text));
+        s.publish(chatRoomFrame(messageJson(s, id).json().text));
     return id;
 }
 
@@ -113,8 +113,8 @@ std::int64_t sendPrivateMessage(Service &s, const NewPrivateMessage &m)
         id = db.lastId();
         tx.commit();
     }
-    s.pusher().publish(userEventFrame(m.receiver, "user_occasionally", privateMessageJson(s, id).json().text));
-    s.pusher().publish(userCountFrame(m.receiver, kPrivate, unreadPrivateCount(s, m.receiver)));
+    s.publish(userEventFrame(m.receiver, "user_occasionally", privateMessageJson(s, id).json().text));
+    s.publish(userCountFrame(m.receiver, kPrivate, unreadPrivateCount(s, m.receiver)));
     return id;
 }
 
@@ -139,7 +139,7 @@ bool replyNote(Service &s, std::int64_t piId, const std::string &reply)
     if (s.db().changes() == 0)
         return false;
     const auto author = s.db().scalar("SELECT ui_id FROM pieces WHERE pi_id = ?", piId).value_or(0);
-    s.pusher().publish(userEventFrame(author, "user_piece", pieceJson(s, piId).json().text));
+    s.publish(userEventFrame(author, "user_piece", pieceJson(s, piId).json().text));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Service.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace velmor::dev {
@@ -54,7 +55,30 @@ void answer(httplib::Response &res, const JObj &envelope)
     res.set_content(envelope.json().text, "application/json; charset=utf-8");
 }
 
-void post(httplib::Server &server, Service &service, const std::string &path, Handler handler)
+Page pageOf(const Form &form, std::int64_t defaultSize, std::int64_t maxSize)
+{
+    // Far beyond any list, small enough that no offset overflows.
+    constexpr std::int64_t kMaxPage = 1'000'000;
+    const auto size = std::clamp<std::int64_t>(form.id("size").value_or(defaultSize), 1, maxSize);
+    const auto page = std::clamp<std::int64_t>(form.id("page").value_or(1), 1, kMaxPage);
+    return {size, (page - 1) * size};
+}
+
+namespace {
+
+bool fieldsWithinBounds(const httplib::Request &request)
+{
+    for (const auto &[name, value] : request.params)
+        if (value.size() > kMaxFieldBytes)
+            return false;
+    for (const auto &[name, part] : request.files)
+        if (part.filename.empty() && part.content.size() > kMaxFieldBytes)
+            return false;
+    return true;
+}
+
+void addPost(httplib::Server &server, const std::string &path,
+             std::function<void(const httplib::Request &, httplib::Response &)> run)
 {
     std::string pattern;
     for (const char c : path) {
@@ -62,14 +86,11 @@ void post(httplib::Server &server, Service &service, const std::string &path, Ha
             pattern += '\\';
         pattern += c;
     }
-    server.Post(pattern, [&service, handler, path](const httplib::Request &req, httplib::Response &res) {
-        std::lock_guard lock(service.db().mutex());
+    server.Post(pattern, [run, path](const httplib::Request &req, httplib::Response &res) {
+        if (!fieldsWithinBounds(req))
+            return answer(res, failEnvelope(kBadInput));
         try {
-            // The write lock first: a handler that reads and then writes would otherwise
-            // find its read snapshot outdated by an operator command and fail at once.
-            Transaction tx(service.db());
-            handler(service, req, res);
-            tx.commit();
+            run(req, res);
         } catch (const std::exception &e) {
             std::fprintf(stderr, "%s failed: %s\n", path.c_str(), e.what());
             answer(res, failEnvelope(kInternalError));
@@ -77,15 +98,43 @@ void post(httplib::Server &server, Service &service, const std::string &path, Ha
     });
 }
 
-std::optional<std::int64_t> sessionOf(Service &service, const httplib::Request &request)
+std::optional<Session> sessionOfRequest(Service &service, const httplib::Request &request)
 {
-    if (!request.has_header("Cookie"))
-        return std::nullopt;
     for (std::size_t i = 0; i < request.get_header_value_count("Cookie"); ++i) {
-        if (const auto user = service.sessionUser(request.get_header_value("Cookie", i)))
-            return user;
+        if (auto session = service.session(request.get_header_value("Cookie", i)))
+            return session;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+void post(httplib::Server &server, Service &service, const std::string &path, Handler handler)
+{
+    // The write lock first: a handler that reads and then writes would otherwise find its
+    // read snapshot outdated by an operator command and fail at once.
+    addPost(server, path, [&service, handler](const httplib::Request &req, httplib::Response &res) {
+        inTransaction(service, [&] { handler(service, req, res); });
+    });
+}
+
+void postHashing(httplib::Server &server, Service &service, const std::string &path, Handler handler)
+{
+    addPost(server, path,
+            [&service, handler](const httplib::Request &req, httplib::Response &res) { handler(service, req, res); });
+}
+
+std::optional<std::int64_t> sessionOf(Service &service, const httplib::Request &request)
+{
+    if (const auto session = sessionOfRequest(service, request))
+        return session->uiId;
+    return std::nullopt;
+}
+
+void endOtherSessions(Service &service, const httplib::Request &request, std::int64_t uiId)
+{
+    const auto own = sessionOfRequest(service, request);
+    service.endSessions(uiId, own && own->uiId == uiId ? own->digest : std::string());
 }
 
 bool actsAs(Service &service, const httplib::Request &request, std::int64_t uiId)

@@ -127,14 +127,27 @@ const std::vector<std::string> &emoticonCodes()
 
 std::vector<Token> findTokens(std::string_view text, const MarkupLookups &lookups)
 {
+    // Each lookup is a store query made while the store is held: a text full of "@" or "#"
+    // gets a fixed budget of them, and names at most kMaxMentions users.
+    std::size_t made = 0;
+    const auto budgeted = [&made](const auto &lookup) {
+        return [&made, &lookup](const std::string &name) -> std::optional<std::int64_t> {
+            return ++made > kMaxNameLookups ? std::nullopt : lookup(name);
+        };
+    };
+    const MarkupLookups limited{budgeted(lookups.userByNickname), budgeted(lookups.channelByName)};
     std::vector<Token> tokens;
     std::set<std::string> seen;
+    std::size_t mentions = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::optional<Token> t;
         switch (text[pos]) {
-        case '@': t = mentionAt(text, pos, lookups); break;
-        case '#': t = topicAt(text, pos, lookups); break;
+        case '@':
+            if (mentions < kMaxMentions)
+                t = mentionAt(text, pos, limited);
+            break;
+        case '#': t = topicAt(text, pos, limited); break;
         case '[': t = emoticonAt(text, pos); break;
         case 'h': t = urlAt(text, pos); break;
         default: break;
@@ -144,8 +157,10 @@ std::vector<Token> findTokens(std::string_view text, const MarkupLookups &lookup
             continue;
         }
         pos += t->text.size();
-        if (seen.insert(t->text).second)
-            tokens.push_back(std::move(*t));
+        if (!seen.insert(t->text).second)
+            continue;
+        mentions += t->kind == TokenKind::Mention;
+        tokens.push_back(std::move(*t));
     }
     return tokens;
 }

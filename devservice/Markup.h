@@ -29,6 +29,11 @@ struct MarkupLookups
 // The 60 emoticon codes, index 0 is number 1.
 const std::vector<std::string> &emoticonCodes();
 
+// At most this many distinct users are mentioned by one text; later "@" stay plain text.
+inline constexpr std::size_t kMaxMentions = 10;
+// At most this many nicknames and channel names are looked up for one text.
+inline constexpr std::size_t kMaxNameLookups = 200;
+
 // Tokens in order of first appearance, each distinct text once (the view marks every
 // occurrence of a token's text).
 std::vector<Token> findTokens(std::string_view text, const MarkupLookups &lookups);

@@ -32,12 +32,13 @@ void sendMessage(Service &s, const httplib::Request &req, httplib::Response &res
     const char *code = !uiId ? "0" : f.text("flag").empty() ? "1" : m.content.empty() ? "2" : nullptr;
     if (!code && !s.userExists(*uiId))
         code = "3";
+    // Before the session test: a lock ends the user's sessions, and the user should learn why.
+    if (!code && isLocked(s, *uiId))
+        code = "7";
     if (!code && !actsAs(s, req, *uiId))
         code = kNotYourSession;
     if (!code && containsBannedWord(m.content))
         code = "4";
-    if (!code && isLocked(s, *uiId))
-        code = "7";
     if (code)
         return answer(res, failEnvelope(code, Json::emptyObject()));
     const Upload picture = storeUpload(s, f.file("image"), MediaKind::Picture, m.image);
@@ -86,12 +87,12 @@ void commentOrForward(Service &s, const httplib::Request &req, httplib::Response
         code = "4";
     if (!code && !messageExists(s, *miId))
         code = "5";
+    if (!code && isLocked(s, *uiId))
+        code = "7";
     if (!code && !actsAs(s, req, *uiId))
         code = kNotYourSession;
     if (!code && containsBannedWord(m.content))
         code = "6";
-    if (!code && isLocked(s, *uiId))
-        code = "7";
     if (code)
         return answer(res, failEnvelope(code, Json::emptyObject()));
     m.uiId = *uiId;

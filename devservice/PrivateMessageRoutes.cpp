@@ -10,6 +10,9 @@
 namespace velmor::dev {
 namespace {
 
+// The conversation window asks without a size for the whole list: it gets the newest this many.
+constexpr std::int64_t kMaxListSize = 200;
+
 // Messages of a conversation as one of its users sees them.
 const char kVisibleTo[] = "((sender = ?1 AND hidden_sender = 0) OR (receiver = ?1 AND hidden_receiver = 0))";
 
@@ -90,10 +93,9 @@ void messageGroups(Service &s, const httplib::Request &req, httplib::Response &r
     const std::string sql = std::string("SELECT uo_id FROM conversations c WHERE (user_a = ?1 OR user_b = ?1) ")
                           + "AND (?1 = ?2 OR user_a = ?2 OR user_b = ?2) AND EXISTS (SELECT 1 FROM private_messages "
                           + "WHERE uo_id = c.uo_id AND " + kVisibleTo + ") ORDER BY updatetime DESC, uo_id DESC LIMIT ?3 OFFSET ?4";
-    const auto size = f.id("size").value_or(-1);
-    const auto page = std::max<std::int64_t>(f.id("page").value_or(1), 1);
+    const Page page = pageOf(f, kMaxListSize, kMaxListSize);
     Stmt q = s.db().prepare(sql);
-    q.args(*uiId, *viewer, size, size > 0 ? (page - 1) * size : 0);
+    q.args(*uiId, *viewer, page.size, page.offset);
     JArr groups;
     while (q.step()) {
         if (const auto c = loadConversation(s, q.i64(0)))
@@ -111,12 +113,11 @@ void messages(Service &s, const httplib::Request &req, httplib::Response &res)
     const auto c = loadConversation(s, *uoId);
     if (!c || !c->has(*uiId) || !actsAs(s, req, *uiId))
         return answer(res, failEnvelope("2", Json::emptyArray()));
-    const auto size = f.id("size").value_or(-1);
-    const auto page = std::max<std::int64_t>(f.id("page").value_or(1), 1);
+    const Page page = pageOf(f, kMaxListSize, kMaxListSize);
     // The newest page, handed out oldest first: the window puts each at the top in turn.
     Stmt q = s.db().prepare(std::string("SELECT oi_id FROM (SELECT oi_id FROM private_messages WHERE uo_id = ?2 AND ")
                             + kVisibleTo + " ORDER BY oi_id DESC LIMIT ?3 OFFSET ?4) ORDER BY oi_id");
-    q.args(*uiId, *uoId, size, size > 0 ? (page - 1) * size : 0);
+    q.args(*uiId, *uoId, page.size, page.offset);
     JArr list;
     while (q.step())
         list.add(privateMessageJson(s, q.i64(0)));

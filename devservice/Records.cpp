@@ -18,11 +18,11 @@ JObj signJson(const UserRow &u)
 }
 
 // The members from ui_id to ui_updatetime.
-void addUserHead(Service &s, JObj &o, const UserRow &u)
+void addUserHead(Service &s, JObj &o, const UserRow &u, Audience audience)
 {
     o.num("ui_id", u.id)
         .str("ui_nickname", u.nickname)
-        .str("ui_loginname", u.email)
+        .str("ui_loginname", audience == Audience::Owner ? u.email : std::string())
         .str("ui_avatar", s.pictureUrl(u.avatar))
         .str("ui_mood", u.mood)
         .num("ui_sex", u.sex)
@@ -122,11 +122,6 @@ std::int64_t levelOf(std::int64_t onlineMinutes)
     return std::min<std::int64_t>(1 + onlineMinutes / 600, 30);
 }
 
-std::string signText(const UserRow &u)
-{
-    return JObj().str("province", u.province).str("city", u.city).json().text;
-}
-
 std::int64_t unreadPrivateCount(Service &s, std::int64_t uiId)
 {
     return s.db()
@@ -134,10 +129,10 @@ std::int64_t unreadPrivateCount(Service &s, std::int64_t uiId)
         .value_or(0);
 }
 
-JObj userInfoJson(Service &s, const UserRow &u)
+JObj userInfoJson(Service &s, const UserRow &u, Audience audience)
 {
     JObj o;
-    addUserHead(s, o, u);
+    addUserHead(s, o, u, audience);
     addUserTail(o, u);
     o.obj("ui_sign", signJson(u));
     return o;
@@ -146,19 +141,8 @@ JObj userInfoJson(Service &s, const UserRow &u)
 JObj userLoginJson(Service &s, const UserRow &u)
 {
     JObj o;
-    addUserHead(s, o, u);
+    addUserHead(s, o, u, Audience::Owner);
     o.obj("ui_sign", signJson(u));
-    addUserTail(o, u);
-    addCounts(s, o, u.id);
-    addUnread(s, o, u);
-    return o;
-}
-
-JObj userRegisterJson(Service &s, const UserRow &u)
-{
-    JObj o;
-    addUserHead(s, o, u);
-    o.str("ui_sign", signText(u));
     addUserTail(o, u);
     addCounts(s, o, u.id);
     addUnread(s, o, u);

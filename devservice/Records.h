@@ -22,12 +22,15 @@ struct UserRow
 
 std::optional<UserRow> loadUser(Service &s, std::int64_t uiId);
 std::int64_t levelOf(std::int64_t onlineMinutes);
-std::string signText(const UserRow &u);
 std::int64_t unreadPrivateCount(Service &s, std::int64_t uiId);
 
-JObj userInfoJson(Service &s, const UserRow &u);       // 14 members, then ui_sign
-JObj userLoginJson(Service &s, const UserRow &u);      // login answer: ui_sign after ui_updatetime
-JObj userRegisterJson(Service &s, const UserRow &u);   // registration answer: ui_sign as text
+// Whom a user record is written for: its login name (the e-mail) only goes to its owner.
+enum class Audience { Public, Owner };
+
+JObj userInfoJson(Service &s, const UserRow &u, Audience audience = Audience::Public);   // 14 members, then ui_sign
+// Login and registration answer, to the owner: ui_sign (an object, as everywhere) after
+// ui_updatetime, then the counters.
+JObj userLoginJson(Service &s, const UserRow &u);
 JObj userCountJson(Service &s, std::int64_t uiId);
 // "0" viewer follows user, "1" user follows viewer, "2" both, "-1" none.
 std::string relationCode(Service &s, std::int64_t viewer, std::int64_t user);

@@ -40,6 +40,11 @@ Service::Service(const Options &options)
 {
 }
 
+void Service::publish(PushFrame frame)
+{
+    m_db.afterCommit([this, frame = std::move(frame)]() mutable { m_pusher.publish(std::move(frame)); });
+}
+
 std::int64_t Service::now()
 {
     using namespace std::chrono;
@@ -88,7 +93,7 @@ std::string Service::openSession(std::int64_t uiId)
     return token;
 }
 
-std::optional<std::int64_t> Service::sessionUser(const std::string &cookieHeader)
+std::optional<Session> Service::session(const std::string &cookieHeader)
 {
     const std::string key = std::string(kSessionCookie) + "=";
     std::size_t pos = 0;
@@ -97,11 +102,22 @@ std::optional<std::int64_t> Service::sessionUser(const std::string &cookieHeader
             const auto start = pos + key.size();
             const auto end = cookieHeader.find(';', start);
             const std::string token = trim(cookieHeader.substr(start, end == std::string::npos ? end : end - start));
-            return m_db.scalar("SELECT ui_id FROM sessions WHERE token_hash = ?", sha256Hex(token));
+            const std::string digest = sha256Hex(token);
+            const auto uiId = m_db.scalar("SELECT s.ui_id FROM sessions s JOIN users u ON u.ui_id = s.ui_id "
+                                          "WHERE s.token_hash = ? AND u.locked = 0",
+                                          digest);
+            if (!uiId)
+                return std::nullopt;
+            return Session{*uiId, digest};
         }
         pos += key.size();
     }
     return std::nullopt;
+}
+
+void Service::endSessions(std::int64_t uiId, const std::string &kept)
+{
+    m_db.run("DELETE FROM sessions WHERE ui_id = ? AND token_hash != ?", uiId, kept);
 }
 
 std::optional<std::int64_t> Service::userByNickname(const std::string &nickname)

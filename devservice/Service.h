@@ -11,10 +11,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace velmor::dev {
 
 inline constexpr char kSessionCookie[] = "VELMORSID";
+
+struct Session
+{
+    std::int64_t uiId = 0;
+    std::string digest;   // SHA-256 of the token, as stored
+};
 
 class Service
 {
@@ -25,6 +32,8 @@ public:
     Db &db() { return m_db; }
     FileStore &files() { return m_files; }
     Pusher &pusher() { return m_pusher; }
+    // Hands a push event to the pusher once the open transaction commits.
+    void publish(PushFrame frame);
 
     static std::int64_t now();
     // Day of a time as "yyyy-MM-dd" in the service's zone (UTC+8).
@@ -38,8 +47,10 @@ public:
 
     // Opens a session for a user; returns the token for the cookie.
     std::string openSession(std::int64_t uiId);
-    // The user of the request's session cookie.
-    std::optional<std::int64_t> sessionUser(const std::string &cookieHeader);
+    // The session of a Cookie header; a locked user has none.
+    std::optional<Session> session(const std::string &cookieHeader);
+    // Ends every session of a user except the one whose digest is `kept`.
+    void endSessions(std::int64_t uiId, const std::string &kept = {});
 
     std::optional<std::int64_t> userByNickname(const std::string &nickname);
     bool userExists(std::int64_t uiId);
@@ -54,6 +65,22 @@ private:
     FileStore m_files;
     Pusher m_pusher;
 };
+
+// Runs `work` under the store's mutex in one transaction and hands back its result.
+template<typename Work>
+auto inTransaction(Service &s, Work &&work)
+{
+    std::lock_guard lock(s.db().mutex());
+    Transaction tx(s.db());
+    if constexpr (std::is_void_v<decltype(work())>) {
+        work();
+        tx.commit();
+    } else {
+        auto result = work();
+        tx.commit();
+        return result;
+    }
+}
 
 // Integer value of a text, nothing for empty or non-numeric text.
 std::optional<std::int64_t> toInt(const std::string &text);

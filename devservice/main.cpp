@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "Http.h"
 #include "PushAccounts.h"
+#include "RequestLimits.h"
 #include "Seed.h"
 #include "Service.h"
 #include "UpdatePublisher.h"
@@ -86,8 +87,9 @@ int serve(const velmor::dev::Options &options, const std::string &passwordFile)
     prepareUpdateFolder(options);
     rememberServing(options, passwordFile);
 
-    httplib::Server server;
+    HeadLimitedServer server;
     server.set_payload_max_length(options.maxBodyBytes);
+    installRequestLimits(server, options.maxBodyBytes);
     server.set_read_timeout(15, 0);
     // SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which would let a
     // second instance share the port silently instead of failing to start.

@@ -22,6 +22,7 @@ public:
     ~DevServiceProcess();
 
     bool isRunning() const;
+    qint64 pid() const { return m_process.processId(); }
     quint16 port() const { return m_port; }
     QString baseUrl() const;
     QString dataDir() const { return m_data.path(); }

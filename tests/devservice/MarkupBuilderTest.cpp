@@ -63,6 +63,44 @@ INSTANTIATE_TEST_SUITE_P(
         // The view marks every occurrence of a token's text, so each text is listed once.
         Case{"each text once", "[开心]@小红[开心] @小红", {{TokenKind::Emoticon, "[开心]", "1"}, {TokenKind::Mention, "@小红", "3"}}}));
 
+// Every nickname "u0".."u99" exists; the lookups are counted.
+struct CountingLookups
+{
+    std::size_t made = 0;
+    MarkupLookups lookups()
+    {
+        const auto find = [this](const std::string &name) -> std::optional<std::int64_t> {
+            ++made;
+            if (name.size() < 2 || name[0] != 'u' || name.size() > 3)
+                return std::nullopt;
+            return std::stoll(name.substr(1)) + 100;
+        };
+        return {find, find};
+    }
+};
+
+TEST(MarkupBounds, AtMostTenUsersAreMentioned)
+{
+    CountingLookups counting;
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += "@u" + std::to_string(i) + " ";
+    const auto tokens = findTokens(text, counting.lookups());
+    ASSERT_EQ(tokens.size(), kMaxMentions);
+    EXPECT_EQ(tokens.back().text, "@u9");
+}
+
+TEST(MarkupBounds, NameLookupsPerTextAreBounded)
+{
+    CountingLookups counting;
+    // Each "@" followed by twenty nickname characters asks for up to twenty names, each "#x#" for one.
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "@abcdefghijklmnopqrst #x# ";
+    findTokens(text, counting.lookups());
+    EXPECT_EQ(counting.made, kMaxNameLookups);
+}
+
 TEST(MarkupRender, EscapesTextAndIdsAsXml)
 {
     const std::string xml = renderMarkup({{TokenKind::Url, "http://a.b/?x=1&y=<2>", ""}, {TokenKind::Mention, "@小红", "3"}});

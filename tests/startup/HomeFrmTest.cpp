@@ -391,7 +391,9 @@ protected:
         type(home->edtNick, nick);
         type(home->edtPwd2, password);
     }
-    QString freshEmail() const { return u"some words new.listener."_qs + QString::number(QRandomGenerator::global()->generate()) + u"@velmor.local"_qs; }
+    // A plain address: the client's check only searches the text for one, the service takes
+    // nothing else.
+    QString freshEmail() const { return u"new.listener."_qs + QString::number(QRandomGenerator::global()->generate()) + u"@velmor.local"_qs; }
 };
 
 struct NickCase
