@@ -36,6 +36,19 @@ const Entry kTextEntries[] = {
     {keys::kPasswordKeyConstant, &AppSettings::PasswordKeyConstant},
 };
 
+struct NumberEntry
+{
+    const QString &key;
+    qint64 AppSettings::*number = nullptr;
+};
+
+const NumberEntry kNumberEntries[] = {
+    {keys::kMaxAnswerBytes, &AppSettings::MaxAnswerBytes},
+    {keys::kCallDeadlineMs, &AppSettings::CallDeadlineMs},
+    {keys::kMaxPictureBytes, &AppSettings::MaxPictureBytes},
+    {keys::kMaxPicturePixels, &AppSettings::MaxPicturePixels},
+};
+
 std::mutex g_mutex;
 std::unique_ptr<AppSettings> g_current;
 
@@ -64,6 +77,12 @@ AppSettings AppSettings::defaults()
     s.StreamUrl = QStringLiteral("http://127.0.0.1:18000/live.mp3");
     s.UpdateManifestUrl = service + QStringLiteral("/update/UpdateInfo2.xml");
     s.PasswordKeyConstant = QStringLiteral("vfm#k1");
+    // Far above any answer, picture or call the service makes, far below what would
+    // exhaust the machine.
+    s.MaxAnswerBytes = 16 * 1024 * 1024;
+    s.CallDeadlineMs = 60 * 1000;
+    s.MaxPictureBytes = 8 * 1024 * 1024;
+    s.MaxPicturePixels = 25 * 1000 * 1000;
     return s;
 }
 
@@ -74,6 +93,12 @@ AppSettings AppSettings::readFile(const QString &iniPath)
     for (const Entry &e : kTextEntries)
         s.*e.text = ini.value(e.key, s.*e.text).toString();
     s.VlcOptions = ini.value(keys::kVlcOptions, s.VlcOptions).toStringList();
+    for (const NumberEntry &e : kNumberEntries) {
+        bool ok = false;
+        const qint64 value = ini.value(e.key).toLongLong(&ok);
+        if (ok && value > 0)
+            s.*e.number = value;
+    }
     return s;
 }
 
@@ -83,6 +108,8 @@ void AppSettings::writeFile(const AppSettings &settings, const QString &iniPath)
     for (const Entry &e : kTextEntries)
         ini.setValue(e.key, settings.*e.text);
     ini.setValue(keys::kVlcOptions, settings.VlcOptions);
+    for (const NumberEntry &e : kNumberEntries)
+        ini.setValue(e.key, settings.*e.number);
     ini.sync();
 }
 

@@ -21,5 +21,9 @@ inline const QString kVlcOptions = QStringLiteral("Player/VlcOptions");
 inline const QString kUpdateManifestUrl = QStringLiteral("Update/UpdateManifestUrl");
 inline const QString kUpdatePublicKey = QStringLiteral("Update/PublicKey");
 inline const QString kPasswordKeyConstant = QStringLiteral("Security/PasswordKeyConstant");
+inline const QString kMaxAnswerBytes = QStringLiteral("Transport/MaxAnswerBytes");
+inline const QString kCallDeadlineMs = QStringLiteral("Transport/CallDeadlineMs");
+inline const QString kMaxPictureBytes = QStringLiteral("Pictures/MaxBytes");
+inline const QString kMaxPicturePixels = QStringLiteral("Pictures/MaxPixels");
 
 } // namespace velmor::keys
