@@ -59,14 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkRecord<TSysConfigRec>(bytes);
     check(GbkByteLength(TClientConfigRec::fromBytes(bytes).LoginName) <= TClientConfigRec::kLoginNameCapacity);
 
-    // The file readers: whole records only, the last one wins.
+    // The file readers: whole records only, the last one wins. (A file without a whole
+    // record is rewritten with the default record, which syncs to disk: not worth a run.)
+    if (bytes.size() < TSysConfigRec::kSize)
+        return 0;
     TSysConfigOpt opt(folder().path());
     QFile file(opt.FilePath());
     check(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
     file.close();
     TSysConfigRec rec;
     const bool read = opt.ReadConfig(rec);
-    if (read && bytes.size() >= TSysConfigRec::kSize)
-        check(rec == TSysConfigRec::fromBytes(bytes.mid((bytes.size() / TSysConfigRec::kSize - 1) * TSysConfigRec::kSize)));
+    check(read);
+    check(rec == TSysConfigRec::fromBytes(bytes.mid((bytes.size() / TSysConfigRec::kSize - 1) * TSysConfigRec::kSize)));
     return 0;
 }
