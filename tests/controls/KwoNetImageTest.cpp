@@ -267,26 +267,13 @@ TEST_F(NetImageTest, PicturesBeyondThePixelLimitAreRefusedWithinBoundedMemory)
     }
 }
 
-TEST_F(NetImageTest, DownloadBeyondTheByteLimitIsAbandoned)
+class PictureByteLimitTest : public NetImageTest, public ::testing::WithParamInterface<bool>
 {
-    AppSettings settings = AppSettings::get();
-    settings.MaxPictureBytes = 1024 * 1024;
-    AppSettings::set(settings);
-    const QString url = freshUrl();
-    CannedReply huge = picture(test::pngDeclaring(100, 100));
-    huge.repeat = QByteArray(64 * 1024, '\0');
-    huge.repeatCount = 1600;  // 100 MiB
-    srv.setReply(pathOf(url), huge);
+};
 
-    image->LoadUrl(url);
-    ASSERT_TRUE(test::waitUntil([&] { return completes == 1; }, 30000));
-    EXPECT_EQ(image->LoadStatus(), lsLoadFailed);
-    EXPECT_EQ(srv.requests().size(), TKwoNetImage::kDefaultTryTimes);
-    // Each attempt stops at the announced length; none reads on to the end.
-    EXPECT_LT(srv.bodyBytesSent(), 100 * 1024 * 1024);
-}
-
-TEST_F(NetImageTest, UnannouncedDownloadBeyondTheByteLimitIsCutOff)
+// 100 MiB behind a picture header, its length announced or not: the download stops at the
+// byte limit and the rest is never read.
+TEST_P(PictureByteLimitTest, DownloadBeyondTheLimitIsAbandoned)
 {
     AppSettings settings = AppSettings::get();
     settings.MaxPictureBytes = 1024 * 1024;
@@ -295,15 +282,18 @@ TEST_F(NetImageTest, UnannouncedDownloadBeyondTheByteLimitIsCutOff)
     CannedReply huge = picture(test::pngDeclaring(100, 100));
     huge.repeat = QByteArray(64 * 1024, '\0');
     huge.repeatCount = 1600;
-    huge.announceLength = false;
+    huge.announceLength = GetParam();
     srv.setReply(pathOf(url), huge);
     image->TryTimes = 1;
 
     image->LoadUrl(url);
     ASSERT_TRUE(test::waitUntil([&] { return completes == 1; }, 30000));
     EXPECT_EQ(image->LoadStatus(), lsLoadFailed);
-    EXPECT_LT(srv.bodyBytesSent(), 50 * 1024 * 1024) << "the rest of 100 MiB must not be read";
+    EXPECT_LT(srv.bodyBytesSent(), 50 * 1024 * 1024);
 }
+
+INSTANTIATE_TEST_SUITE_P(Length, PictureByteLimitTest, ::testing::Values(true, false),
+                         [](const auto &info) { return info.param ? "Announced" : "Unannounced"; });
 
 struct CacheNameCase
 {

@@ -77,12 +77,6 @@ AppSettings AppSettings::defaults()
     s.StreamUrl = QStringLiteral("http://127.0.0.1:18000/live.mp3");
     s.UpdateManifestUrl = service + QStringLiteral("/update/UpdateInfo2.xml");
     s.PasswordKeyConstant = QStringLiteral("vfm#k1");
-    // Far above any answer, picture or call the service makes, far below what would
-    // exhaust the machine.
-    s.MaxAnswerBytes = 16 * 1024 * 1024;
-    s.CallDeadlineMs = 60 * 1000;
-    s.MaxPictureBytes = 8 * 1024 * 1024;
-    s.MaxPicturePixels = 25 * 1000 * 1000;
     return s;
 }
 

@@ -25,11 +25,13 @@ struct AppSettings
     QString UpdatePublicKey;   // base64 Ed25519 key that signs update manifests
     QString PasswordKeyConstant;
 
-    // Limits on what the network may send (a value below 1 in the ini takes the default).
-    qint64 MaxAnswerBytes = 0;    // largest answer body of one call; more fails the call
-    qint64 CallDeadlineMs = 0;    // longest time of one call, however steadily data arrives
-    qint64 MaxPictureBytes = 0;   // largest picture download; more abandons the download
-    qint64 MaxPicturePixels = 0;  // largest width x height a picture may declare to be decoded
+    // Limits on what the network may send (a value below 1 in the ini takes the default):
+    // far above any answer, picture or call the service makes, far below what would
+    // exhaust the machine.
+    qint64 MaxAnswerBytes = 16 * 1024 * 1024;  // largest answer body of one call
+    qint64 CallDeadlineMs = 60 * 1000;         // longest call, however steadily data arrives
+    qint64 MaxPictureBytes = 8 * 1024 * 1024;  // largest picture download
+    qint64 MaxPicturePixels = 25'000'000;      // largest width x height a picture may declare
 
     // The values in force: the first call reads the ini file named by VELMOR_INI, or else
     // velmorfm.ini in the application folder; missing keys take the local-stack defaults.
