@@ -38,12 +38,29 @@ bool isPlainFileName(const QString &name)
     return name.size() <= kMaxPlainNameLength && plain.match(name).hasMatch();
 }
 
+// The picture server of the settings, by name or by address (with or without a port, as
+// the settings give it): its pictures keep the names of existing caches.
+bool isDesignedHost(const QUrl &url)
+{
+    const AppSettings &settings = AppSettings::get();
+    const QString host = url.host();
+    const QString hostAndPort = url.port() < 0 ? host : host + u':' + QString::number(url.port());
+    for (const QString &designed : {settings.ImageHost, settings.ImageHostAddress}) {
+        if (!designed.isEmpty()
+            && (designed.compare(host, Qt::CaseInsensitive) == 0 || designed.compare(hostAndPort, Qt::CaseInsensitive) == 0))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<HttpClient> NewHttpClient()
 {
     // New clients wait 15000 ms (HttpClient::defaultReadTimeout) unless a test shortened it.
-    return std::make_unique<HttpClient>();
+    auto client = std::make_unique<HttpClient>();
+    client->setMaxAnswerBytes(AppSettings::get().MaxPictureBytes);
+    return client;
 }
 
 TGraphic LoadNetGraphic(const QString &source, bool useLocal)
@@ -51,7 +68,7 @@ TGraphic LoadNetGraphic(const QString &source, bool useLocal)
     QByteArray data;
     if (useLocal && QFileInfo(source).isFile()) {
         QFile file(source);
-        if (file.open(QIODevice::ReadOnly))
+        if (file.size() <= AppSettings::get().MaxPictureBytes && file.open(QIODevice::ReadOnly))
             data = file.readAll();
     } else {
         data = download(source);
@@ -76,10 +93,11 @@ QString PictureCacheFolder()
 QString PictureCacheFileName(const QString &url)
 {
     // A query or fragment may itself hold "/", so its last segment says nothing about
-    // the picture and would be shared by unrelated URLs.
+    // the picture and would be shared by unrelated URLs; so would the same file name on
+    // two hosts.
     const bool hasQuery = url.contains(u'?') || url.contains(u'#');
     const QString last = GetLastPathPart(url, true);
-    if (!hasQuery && isPlainFileName(last))
+    if (!hasQuery && isPlainFileName(last) && isDesignedHost(QUrl(url)))
         return last;
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex());

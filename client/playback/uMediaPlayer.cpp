@@ -17,24 +17,25 @@ const libvlc_event_type_t kWatchedEvents[] = {
     libvlc_MediaPlayerEncounteredError,
 };
 
-// Voice URLs come from other users' messages: libVLC would also open capture devices or
-// the screen for schemes such as "alsa://", "v4l2://" or "screen://", so only the network
-// streams and files that the client plays are accepted.
-const QStringList kPlayableSchemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mms"),
-                                      QStringLiteral("mmsh"), QStringLiteral("file")};
+// Addresses come from other users' messages: libVLC would also open local files, capture
+// devices or the screen ("file://", plain paths, "alsa://", "v4l2://", "screen://"), so only
+// network streams are accepted. Local files go through setLocalFile.
+const QStringList kNetworkSchemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mms"),
+                                     QStringLiteral("mmsh")};
 
-// A URL, or a local file path (the notice sounds); nothing for any other kind of address.
-libvlc_media_t *newMedia(libvlc_instance_t *instance, const QString &url)
+libvlc_media_t *newNetworkMedia(libvlc_instance_t *instance, const QString &url)
 {
-    if (url.isEmpty())
-        return nullptr;
-    const QString scheme = QUrl(url).scheme().toLower();
-    // A one-letter scheme is a drive letter, i.e. a path.
-    if (scheme.size() <= 1)
-        return libvlc_media_new_path(instance, QFile::encodeName(url).constData());
-    if (!kPlayableSchemes.contains(scheme))
+    const QUrl parsed(url);
+    if (!parsed.isValid() || parsed.host().isEmpty() || !kNetworkSchemes.contains(parsed.scheme().toLower()))
         return nullptr;
     return libvlc_media_new_location(instance, url.toUtf8().constData());
+}
+
+libvlc_media_t *newFileMedia(libvlc_instance_t *instance, const QString &path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    return libvlc_media_new_path(instance, QFile::encodeName(path).constData());
 }
 
 } // namespace
@@ -78,10 +79,20 @@ MediaPlayer::~MediaPlayer()
 
 void MediaPlayer::setURL(const QString &url)
 {
-    m_url = url;
+    setMedia(url, [&] { return newNetworkMedia(m_instance, url); });
+}
+
+void MediaPlayer::setLocalFile(const QString &path)
+{
+    setMedia(path, [&] { return newFileMedia(m_instance, path); });
+}
+
+void MediaPlayer::setMedia(const QString &address, const std::function<libvlc_media_t *()> &makeMedia)
+{
+    m_url = address;
     if (!m_player)
         return;
-    libvlc_media_t *media = newMedia(m_instance, url);
+    libvlc_media_t *media = makeMedia();
     libvlc_media_player_set_media(m_player, media);
     m_hasMedia = media != nullptr;
     if (media)

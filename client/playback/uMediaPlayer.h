@@ -8,9 +8,11 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 struct libvlc_instance_t;
 struct libvlc_media_player_t;
+struct libvlc_media_t;
 struct libvlc_event_t;
 
 namespace velmor {
@@ -37,11 +39,16 @@ public:
     MediaPlayer(libvlc_instance_t *instance, QObject *parent = nullptr);
     ~MediaPlayer() override;
 
+    // The network address or local file set last.
     QString URL() const { return m_url; }
     // Replaces the current media (stopping it); starts it only when autoStart is on. Only
-    // http, https, mms, mmsh and file URLs and plain paths are played: any other address
-    // loads nothing, and play() then ends in the stopped state.
+    // http, https, mms and mmsh addresses with a host are played (they may come from other
+    // users): any other address, a file: URL or a path too, loads nothing, and play() then
+    // ends in the stopped state.
     void setURL(const QString &url);
+    // The same for a local file that the client itself made or the user picked (notice
+    // sounds, a voice piece in the composer); never for an address from a message.
+    void setLocalFile(const QString &path);
 
     void play();
     void stop();
@@ -62,6 +69,7 @@ Q_SIGNALS:
     void PlayStateChange(int NewState);
 
 private:
+    void setMedia(const QString &address, const std::function<libvlc_media_t *()> &makeMedia);
     static void onVlcEvent(const libvlc_event_t *event, void *self);
     void applyVlcEvent(int type, float cache, unsigned generation);
     void setPlayState(int state);

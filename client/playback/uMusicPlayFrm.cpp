@@ -80,6 +80,12 @@ void TfrmPlayMusic::PlayUrl(const QString &url, bool isVoice)
     wmp2->stop();
 }
 
+void TfrmPlayMusic::PlayOwnFile(const QString &path)
+{
+    wmp2->setLocalFile(path);
+    wmp2->play();
+}
+
 void TfrmPlayMusic::StopPlayer(bool isVoice)
 {
     (isVoice ? wmp2 : wmp1)->stop();
@@ -115,7 +121,7 @@ void TfrmPlayMusic::PlaySound(const QString &name)
     const QString file = ExtractResToFile(name, u".mp3"_s, GetAppPath() + u"res/"_s);
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
-    wmp3->setURL(file);
+    wmp3->setLocalFile(file);
     wmp3->play();
     Q_EMIT SoundStarted(name);
 }

@@ -24,8 +24,11 @@ public:
     bool IsAvailable() const { return m_vlc != nullptr; }
 
     // isVoice false: the live stream on wmp1, unmuted, and the voice player stopped;
-    // true: a voice piece on wmp2.
+    // true: a voice piece on wmp2. Network addresses only (MediaPlayer::setURL).
     void PlayUrl(const QString &url, bool isVoice);
+    // A voice piece on wmp2 from a local file the client made or the user picked (the
+    // composer's piece); addresses from messages go through PlayUrl.
+    void PlayOwnFile(const QString &path);
     void StopPlayer(bool isVoice);
     int GetPlayState(bool isVoice) const;
 

@@ -102,7 +102,10 @@ void TVoicePnl::imgPlayClick()
         return;
     }
     showButtonLook(kPlayingPrefix);
-    player.PlayUrl(m_voiceUrl, true);
+    if (m_ownFile)
+        player.PlayOwnFile(m_voiceUrl);
+    else
+        player.PlayUrl(m_voiceUrl, true);
     player.SetCurrentVoiceID(m_voiceID);
     tmrPoll->start();
 }

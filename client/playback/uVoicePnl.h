@@ -25,8 +25,11 @@ public:
     void setPosText(const QString &text) { setLabelText(lblPos, text); }
     QString DurationText() const { return lblDuration->text(); }
     void setDurationText(const QString &text) { setLabelText(lblDuration, text); }
+    // The address of a message's piece: played only when it is a network stream.
     QString VoiceUrl() const { return m_voiceUrl; }
-    void setVoiceUrl(const QString &url) { m_voiceUrl = url; }
+    void setVoiceUrl(const QString &url) { m_voiceUrl = url; m_ownFile = false; }
+    // A piece the client made or the user picked (the composer): a local file.
+    void setOwnVoiceFile(const QString &path) { m_voiceUrl = path; m_ownFile = true; }
     QString VoiceID() const { return m_voiceID; }
     void setVoiceID(const QString &id) { m_voiceID = id; }
 
@@ -54,6 +57,7 @@ private:
     void showState(int state);
 
     QString m_voiceUrl;
+    bool m_ownFile = false;
     QString m_voiceID;
 };
 

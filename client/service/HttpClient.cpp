@@ -1,5 +1,7 @@
 #include "HttpClient.h"
 
+#include "AppSettings.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -75,6 +77,8 @@ struct HttpClient::Private
 
     // Touched only by the thread that performs the call.
     QByteArray received;
+    qint64 maxReceived = 0;
+    bool tooLarge = false;
     Clock::time_point lastActivity;
     curl_off_t lastDown = 0;
     curl_off_t lastUp = 0;
@@ -88,9 +92,14 @@ struct HttpClient::Private
     static size_t write(char *data, size_t size, size_t count, void *user)
     {
         auto *self = static_cast<Private *>(user);
-        self->received.append(data, qsizetype(size * count));
+        const size_t bytes = size * count;
+        if (qint64(bytes) > self->maxReceived - self->received.size()) {
+            self->tooLarge = true;
+            return CURL_WRITEFUNC_ERROR;  // abandons the transfer
+        }
+        self->received.append(data, qsizetype(bytes));
         self->lastActivity = Clock::now();
-        return size * count;
+        return bytes;
     }
 
     static size_t header(char *, size_t size, size_t count, void *user)
@@ -176,6 +185,8 @@ void MultipartForm::addFile(const QString &name, const QString &path)
 HttpClient::HttpClient()
     : d(std::make_unique<Private>())
     , m_readTimeoutMs(g_defaultReadTimeoutMs.load())
+    , m_deadlineMs(AppSettings::get().CallDeadlineMs)
+    , m_maxAnswerBytes(AppSettings::get().MaxAnswerBytes)
 {
     sharedState();
 }
@@ -317,7 +328,11 @@ HttpReply HttpClient::perform(void *handle)
     auto *easy = static_cast<EasyHandle *>(handle);
     HttpReply reply;
     d->received.clear();
+    d->maxReceived = m_maxAnswerBytes;
+    d->tooLarge = false;
     m_redirectLocation.clear();
+    // An announced length above the limit is refused before any of the body is read.
+    curl_easy_setopt(easy->get(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_maxAnswerBytes));
 
     CURLM *multi = curl_multi_init();
     {
@@ -326,19 +341,22 @@ HttpReply HttpClient::perform(void *handle)
     }
     curl_multi_add_handle(multi, easy->get());
 
-    bool timedOut = false;
+    const char *timeout = nullptr;
     int running = 1;
-    d->lastActivity = Clock::now();
+    const Clock::time_point started = Clock::now();
+    d->lastActivity = started;
     while (running && !d->isAborted()) {
         if (curl_multi_perform(multi, &running) != CURLM_OK || !running)
             break;
-        const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - d->lastActivity);
-        if (idle.count() >= m_readTimeoutMs) {
-            timedOut = true;
+        const Clock::time_point now = Clock::now();
+        const qint64 idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - d->lastActivity).count();
+        const qint64 elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - started).count();
+        if (idle >= m_readTimeoutMs || elapsed >= m_deadlineMs) {
+            timeout = idle >= m_readTimeoutMs ? "read timeout" : "deadline";
             break;
         }
-        const int wait = int(std::min<qint64>(kPollSliceMs, m_readTimeoutMs - idle.count()));
-        curl_multi_poll(multi, nullptr, 0, wait, nullptr);
+        const qint64 wait = std::min({qint64(kPollSliceMs), m_readTimeoutMs - idle, m_deadlineMs - elapsed});
+        curl_multi_poll(multi, nullptr, 0, int(wait), nullptr);
     }
 
     CURLcode result = CURLE_RECV_ERROR;
@@ -360,9 +378,15 @@ HttpReply HttpClient::perform(void *handle)
         reply.errorText = QStringLiteral("aborted");
         return reply;
     }
-    if (timedOut) {
+    if (timeout) {
         reply.outcome = HttpReply::Outcome::TimedOut;
-        reply.errorText = QStringLiteral("read timeout");
+        reply.errorText = QString::fromLatin1(timeout);
+        return reply;
+    }
+    if (d->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        d->received.clear();
+        reply.outcome = HttpReply::Outcome::TooLarge;
+        reply.errorText = QStringLiteral("answer larger than %1 bytes").arg(m_maxAnswerBytes);
         return reply;
     }
     if (running || result != CURLE_OK) {

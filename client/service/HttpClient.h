@@ -1,7 +1,9 @@
 #pragma once
 // The HTTP client of one service call or download, on a libcurl easy handle of its own.
 // Every call shares one in-memory cookie store (a service may keep its login session in a
-// cookie); nothing is written to disk. HTTPS certificates are verified.
+// cookie); nothing is written to disk. HTTPS certificates are verified. A call ends after a
+// silence of the read timeout, after its overall deadline however steadily data arrives,
+// and as soon as its answer grows beyond the largest answer allowed.
 
 #include "uNetRequests.h"
 
@@ -54,7 +56,7 @@ private:
 
 struct HttpReply
 {
-    enum class Outcome { Ok, Failed, TimedOut, Aborted };
+    enum class Outcome { Ok, Failed, TimedOut, Aborted, TooLarge };
 
     Outcome outcome = Outcome::Failed;
     int statusCode = 0;       // the HTTP status when an answer came, else 0
@@ -77,6 +79,13 @@ public:
     // Longest silence (no byte sent or received) before the call gives up, in ms.
     void setReadTimeout(int ms) { m_readTimeoutMs = ms; }
     int readTimeout() const { return m_readTimeoutMs; }
+    // Longest time of one call from its start, in ms (AppSettings CallDeadlineMs unless set).
+    void setDeadline(qint64 ms) { m_deadlineMs = ms; }
+    qint64 deadline() const { return m_deadlineMs; }
+    // Largest answer body in bytes (AppSettings MaxAnswerBytes unless set): a larger answer
+    // is abandoned, announced or not, and the call ends as TooLarge with no body.
+    void setMaxAnswerBytes(qint64 bytes) { m_maxAnswerBytes = bytes; }
+    qint64 maxAnswerBytes() const { return m_maxAnswerBytes; }
     // A raw header line such as "Accept-Charset: UTF-8".
     void addHeader(const QByteArray &line) { m_headers.append(line); }
 
@@ -104,6 +113,8 @@ private:
 
     std::unique_ptr<Private> d;
     int m_readTimeoutMs;
+    qint64 m_deadlineMs;
+    qint64 m_maxAnswerBytes;
     QList<QByteArray> m_headers;
     QString m_redirectLocation;
 };

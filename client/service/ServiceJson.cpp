@@ -1,5 +1,6 @@
 #include "ServiceJson.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace velmor::json {
@@ -123,10 +124,13 @@ private:
             ++m_p;
     }
 
-    qint32 offset(const char *p) const { return qint32(p - m_base); }
+    qsizetype offset(const char *p) const { return p - m_base; }
 
+    // -1 once the document has more values than the index may hold.
     qint32 addNode(Kind kind, const char *begin)
     {
+        if (m_nodes.size() >= size_t(kMaxValues))
+            return -1;
         Node node;
         node.kind = kind;
         node.begin = offset(begin);
@@ -135,7 +139,7 @@ private:
     }
 
     // Scans a string whose opening quote is at m_p; leaves m_p after the closing quote.
-    bool scanString(qint32 &begin, qint32 &end, bool &escaped)
+    bool scanString(qsizetype &begin, qsizetype &end, bool &escaped)
     {
         ++m_p;
         begin = offset(m_p);
@@ -181,6 +185,8 @@ private:
     bool parseNumber()
     {
         const qint32 index = addNode(Kind::Number, m_p);
+        if (index < 0)
+            return false;
         if (*m_p == '-')
             ++m_p;
         if (m_p < m_end && *m_p == '0')
@@ -209,6 +215,8 @@ private:
         if (size_t(m_end - m_p) < length || std::memcmp(m_p, word, length) != 0)
             return false;
         const qint32 index = addNode(kind, m_p);
+        if (index < 0)
+            return false;
         m_p += length;
         m_nodes[index].end = offset(m_p);
         return true;
@@ -217,7 +225,9 @@ private:
     bool parseString()
     {
         const qint32 index = addNode(Kind::String, m_p);
-        qint32 begin = 0, end = 0;
+        qsizetype begin = 0, end = 0;
+        if (index < 0)
+            return false;
         bool escaped = false;
         if (!scanString(begin, end, escaped))
             return false;
@@ -245,6 +255,8 @@ private:
             return false;
         const char close = kind == Kind::Object ? '}' : ']';
         const qint32 index = addNode(kind, m_p);
+        if (index < 0)
+            return false;
         ++m_p;
         skipSpace();
         qint32 last = -1;
@@ -254,7 +266,7 @@ private:
             return true;
         }
         while (m_p < m_end) {
-            qint32 keyBegin = 0, keyEnd = 0;
+            qsizetype keyBegin = 0, keyEnd = 0;
             bool keyEscaped = false;
             if (kind == Kind::Object) {
                 if (*m_p != '"' || !scanString(keyBegin, keyEnd, keyEscaped))
@@ -317,7 +329,7 @@ bool Document::parse(const QByteArray &utf8)
 {
     m_text = utf8;
     m_nodes.clear();
-    m_nodes.reserve(size_t(utf8.size() / 12) + 4);
+    m_nodes.reserve(size_t(std::min<qsizetype>(utf8.size() / 12, kMaxValues)) + 4);
     Parser parser(m_text, m_nodes);
     if (!parser.parseDocument()) {
         m_nodes.clear();

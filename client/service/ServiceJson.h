@@ -1,7 +1,9 @@
 #pragma once
 // The JSON reader of service answers. It keeps every value's source text, so that a number
 // is read as exactly the digits the server sent (an epoch-millisecond time or a 64-bit id
-// never passes through a double), and parses without copying the body.
+// never passes through a double), and parses without copying the body. Source offsets are
+// 64-bit; a document of more than kMaxValues values is refused, which bounds the memory of
+// the index (and keeps value indices far inside 32 bits).
 
 #include <QByteArray>
 #include <QLatin1StringView>
@@ -13,16 +15,20 @@ namespace velmor::json {
 
 enum class Kind : quint8 { Null, False, True, Number, String, Object, Array };
 
+// More values than any answer holds (a page is a few hundred); the index of a document
+// at this limit takes about 48 MB.
+inline constexpr qint32 kMaxValues = 1 << 20;
+
 struct Node
 {
     Kind kind = Kind::Null;
     bool escaped = false;     // a string holding backslash escapes
     bool keyEscaped = false;
-    qint32 begin = 0;         // source span: a string without its quotes, others whole
-    qint32 end = 0;
-    qint32 keyBegin = 0;      // the member name's span, inside an object
-    qint32 keyEnd = 0;
-    qint32 first = -1;        // first member or element
+    qsizetype begin = 0;      // source span: a string without its quotes, others whole
+    qsizetype end = 0;
+    qsizetype keyBegin = 0;   // the member name's span, inside an object
+    qsizetype keyEnd = 0;
+    qint32 first = -1;        // first member or element (an index below kMaxValues)
     qint32 next = -1;         // next sibling
     qint32 count = 0;         // members or elements
 };
@@ -63,8 +69,8 @@ private:
 class Document
 {
 public:
-    // True when the text is one JSON value with nothing but white space around it. The
-    // document keeps a (shared) copy of the text.
+    // True when the text is one JSON value with nothing but white space around it and at
+    // most kMaxValues values. The document keeps a (shared) copy of the text.
     bool parse(const QByteArray &utf8);
     Value root() const { return m_nodes.empty() ? Value() : Value(this, 0); }
 

@@ -1,12 +1,12 @@
 #include "uKwoPublicPicture.h"
 
+#include "AppSettings.h"
 #include "uKwoPublicRes.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPainter>
@@ -186,20 +186,6 @@ void TImage::mouseReleaseEvent(QMouseEvent *event)
 
 // ---------------------------------------------------------------- kinds and loading
 
-int DetectImageType(const QByteArray &data)
-{
-    if (data.size() < 2)
-        return ikNone;
-    const quint16 head = quint16(quint8(data[0])) | quint16(quint8(data[1])) << 8;
-    switch (head) {
-    case 0x4D42: return ikBitmap;
-    case 0xD8FF: return ikJpeg;
-    case 0x4947: return ikGif;
-    case 0x5089: return ikPng;
-    default: return ikNone;
-    }
-}
-
 int DetectImageType(QIODevice &stream)
 {
     if (!stream.isOpen() || !stream.isReadable())
@@ -211,23 +197,7 @@ int DetectImageType(QIODevice &stream)
 
 TGraphic LoadGraphicFromData(const QByteArray &data)
 {
-    static const char *const formats[] = {nullptr, "bmp", "jpeg", "gif", "png"};
-    TGraphic graphic;
-    const int kind = DetectImageType(data);
-    if (kind == ikNone)
-        return graphic;
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, formats[kind]);
-    const QImage first = reader.read();
-    if (first.isNull())
-        return graphic;
-    graphic.kind = kind;
-    graphic.data = data;
-    graphic.image = first;
-    graphic.animated = kind == ikGif && reader.imageCount() > 1;
-    return graphic;
+    return DecodeGraphic(data, AppSettings::get().MaxPicturePixels);
 }
 
 TGraphic LoadGraphicFromStream(QIODevice &stream)

@@ -6,6 +6,8 @@
 // windows paint on. It carries the designed Tag and Hint, and replaceable mouse handlers so
 // that a shared handler object can turn any image into a button.
 
+#include "uPictureDecode.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QWidget>
@@ -18,28 +20,6 @@ class QMovie;
 class QBuffer;
 
 namespace velmor {
-
-// Picture kinds by the first two bytes (little-endian 16-bit value).
-enum TImageKind : int {
-    ikNone = 0,
-    ikBitmap = 1, // 0x4D42 "BM"
-    ikJpeg = 2,   // 0xD8FF
-    ikGif = 3,    // 0x4947 "GI"
-    ikPng = 4,    // 0x5089
-};
-
-// A loaded picture: its encoded bytes (kept so that an animated GIF can play and a saved
-// copy keeps its format) and its first frame. Safe to make and pass between threads.
-struct TGraphic
-{
-    int kind = ikNone;
-    QByteArray data;
-    QImage image;
-    bool animated = false;
-
-    bool isNull() const { return image.isNull(); }
-    QSize size() const { return image.size(); }
-};
 
 class TImage : public QWidget
 {
@@ -123,9 +103,9 @@ private:
 
 // Reads the first two bytes and rewinds; a closed or empty stream is ikNone.
 int DetectImageType(QIODevice &stream);
-int DetectImageType(const QByteArray &data);
 
-// Decodes the stream by its kind; a null graphic for ikNone or data that does not decode.
+// Decodes the stream by its kind; a null graphic for ikNone, data that does not decode, or
+// a picture whose header declares more than AppSettings MaxPicturePixels pixels.
 TGraphic LoadGraphicFromStream(QIODevice &stream);
 TGraphic LoadGraphicFromData(const QByteArray &data);
 

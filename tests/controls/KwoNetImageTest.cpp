@@ -1,9 +1,12 @@
 // Network images against a real loopback HTTP server: the cache, retries, the 302 fall-back,
-// superseded loads, and the cache file names of unsafe URLs.
+// superseded loads, pictures beyond the byte and pixel limits, and the cache file names of
+// unsafe URLs and of other hosts.
 
 #include "AppSettings.h"
+#include "HostilePictures.h"
 #include "HttpClient.h"
 #include "LoopbackHttpServer.h"
+#include "PeakMemory.h"
 #include "TestEnv.h"
 #include "uKwoNetImage.h"
 #include "uKwoPublicNet.h"
@@ -53,6 +56,7 @@ class NetImageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        AppSettings::set(AppSettings::defaults());
         HttpClient::setDefaultReadTimeout(3000);
         image = new TKwoNetImage(&window);
         image->resize(20, 15);
@@ -239,6 +243,58 @@ TEST_F(NetImageTest, ControlFreedDuringItsDownloadDropsTheResult)
     EXPECT_FALSE(QFile::exists(PictureCachePath(url)));
 }
 
+// A picture whose header declares 30000 x 30000 pixels (3.6 GB decoded) in a few hundred
+// bytes, and a sound 5200 x 5200 picture of about 80 kB (108 MB decoded, which Qt's own
+// limit would allow): both are refused before decoding, and memory stays near where it was.
+TEST_F(NetImageTest, PicturesBeyondThePixelLimitAreRefusedWithinBoundedMemory)
+{
+    QImage sound(5200, 5200, QImage::Format_RGB888);
+    sound.fill(Qt::black);
+    const QByteArray pictures[] = {test::pngDeclaring(30000, 30000), test::encodedPicture(sound, "png")};
+    sound = QImage();
+    for (const QByteArray &bytes : pictures) {
+        ASSERT_LT(bytes.size(), 256 * 1024);
+        const QString url = freshUrl();
+        srv.setReply(pathOf(url), picture(bytes));
+        completes = 0;
+        const test::PeakGrowth growth;
+        ASSERT_TRUE(growth.valid());
+        image->LoadUrl(url);
+        ASSERT_TRUE(test::waitUntil([&] { return completes == 1; }));
+        EXPECT_EQ(image->LoadStatus(), lsLoadFailed);
+        EXPECT_FALSE(QFile::exists(PictureCachePath(url)));
+        EXPECT_LT(growth.bytes(), 64 * 1024 * 1024);
+    }
+}
+
+class PictureByteLimitTest : public NetImageTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+// 100 MiB behind a picture header, its length announced or not: the download stops at the
+// byte limit and the rest is never read.
+TEST_P(PictureByteLimitTest, DownloadBeyondTheLimitIsAbandoned)
+{
+    AppSettings settings = AppSettings::get();
+    settings.MaxPictureBytes = 1024 * 1024;
+    AppSettings::set(settings);
+    const QString url = freshUrl();
+    CannedReply huge = picture(test::pngDeclaring(100, 100));
+    huge.repeat = QByteArray(64 * 1024, '\0');
+    huge.repeatCount = 1600;
+    huge.announceLength = GetParam();
+    srv.setReply(pathOf(url), huge);
+    image->TryTimes = 1;
+
+    image->LoadUrl(url);
+    ASSERT_TRUE(test::waitUntil([&] { return completes == 1; }, 30000));
+    EXPECT_EQ(image->LoadStatus(), lsLoadFailed);
+    EXPECT_LT(srv.bodyBytesSent(), 50 * 1024 * 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(Length, PictureByteLimitTest, ::testing::Values(true, false),
+                         [](const auto &info) { return info.param ? "Announced" : "Unannounced"; });
+
 struct CacheNameCase
 {
     const char *name;
@@ -252,7 +308,21 @@ void PrintTo(const CacheNameCase &c, std::ostream *os)
     *os << c.url.toStdString();
 }
 
-class CacheNameTest : public ::testing::TestWithParam<CacheNameCase>
+// The picture server of the cache name tables.
+class PictureServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AppSettings settings = AppSettings::defaults();
+        settings.ImageHost = u"img.host"_s;
+        settings.ImageHostAddress = u"10.0.0.7"_s;
+        AppSettings::set(settings);
+    }
+    void TearDown() override { AppSettings::set(AppSettings::defaults()); }
+};
+
+class CacheNameTest : public PictureServerTest, public ::testing::WithParamInterface<CacheNameCase>
 {
 };
 
@@ -281,5 +351,56 @@ INSTANTIATE_TEST_SUITE_P(
                       CacheNameCase{"Hidden", u"http://img.host/u/.bashrc"_s, {}, u"bashrc"_s},
                       CacheNameCase{"Encoded", u"http://img.host/u/%2e%2e%2fx.jpg"_s, {}, u"jpg"_s}),
     [](const auto &info) { return std::string(info.param.name); });
+
+struct HostCase
+{
+    const char *name;
+    QString url;
+    bool keepsDesignedName;
+};
+
+void PrintTo(const HostCase &c, std::ostream *os)
+{
+    *os << c.url.toStdString();
+}
+
+class CacheHostTest : public PictureServerTest, public ::testing::WithParamInterface<HostCase>
+{
+};
+
+// Existing caches of the picture server keep their names; the same file name anywhere else
+// gets a name of its own.
+TEST_P(CacheHostTest, OnlyThePictureServerKeepsThePlainName)
+{
+    const QString name = PictureCacheFileName(GetParam().url);
+    if (GetParam().keepsDesignedName) {
+        EXPECT_EQ(name, u"ab12.jpg"_s);
+        return;
+    }
+    EXPECT_NE(name, u"ab12.jpg"_s);
+    EXPECT_TRUE(name.endsWith(u".jpg"_s)) << name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, CacheHostTest,
+    ::testing::Values(HostCase{"ByName", u"http://img.host/u/ab12.jpg"_s, true},
+                      HostCase{"ByNameAnyCase", u"http://IMG.Host/u/ab12.jpg"_s, true},
+                      HostCase{"ByNameWithPort", u"http://img.host:8080/u/ab12.jpg"_s, true},
+                      HostCase{"ByAddress", u"https://10.0.0.7/x/ab12.jpg"_s, true},
+                      HostCase{"OtherHost", u"http://evil.example/u/ab12.jpg"_s, false},
+                      HostCase{"HostThatStartsLikeIt", u"http://img.host.evil.example/u/ab12.jpg"_s, false},
+                      HostCase{"UserPartLikeIt", u"http://img.host@evil.example/u/ab12.jpg"_s, false},
+                      HostCase{"NoHost", u"ab12.jpg"_s, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PictureServerTest, SameFileNameOnTwoOtherHostsGivesTwoEntries)
+{
+    const QString a = PictureCacheFileName(u"http://a.example/u/ab12.jpg"_s);
+    const QString b = PictureCacheFileName(u"http://b.example/u/ab12.jpg"_s);
+    const QString c = PictureCacheFileName(u"http://a.example:8080/u/ab12.jpg"_s);
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_NE(a, PictureCacheFileName(u"http://img.host/u/ab12.jpg"_s));
+}
 
 } // namespace

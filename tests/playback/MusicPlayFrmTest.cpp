@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -172,17 +173,68 @@ TEST_F(MusicPlayFrmTest, unreachableUrlEndsStoppedWithoutBlocking)
     EXPECT_FALSE(liveStates.contains(PlayState::kPlaying));
 }
 
-TEST_F(MusicPlayFrmTest, voiceUrlsOfDevicesAndOtherSchemesAreNotOpened)
+struct SchemeCase
+{
+    const char *name;
+    const char *address;
+    bool opened;
+};
+
+void PrintTo(const SchemeCase &c, std::ostream *os)
+{
+    *os << c.address;
+}
+
+class VoiceSchemeTest : public MusicPlayFrmTest, public ::testing::WithParamInterface<SchemeCase>
+{
+};
+
+// Voice addresses come from other users' messages: only network streams are opened, never
+// a local file, a device or the screen.
+TEST_P(VoiceSchemeTest, OnlyNetworkStreamsAreOpened)
 {
     QList<int> voiceStates;
     QObject::connect(player->wmp2, &MediaPlayer::PlayStateChange, [&](int s) { voiceStates.append(s); });
-    for (const char *url : {"v4l2:///dev/video0", "alsa://hw:0", "screen://", "dshow://", "ftp://127.0.0.1/a.mp3"}) {
-        voiceStates.clear();
-        player->PlayUrl(QString::fromLatin1(url), true);
-        EXPECT_EQ(player->GetPlayState(true), PlayState::kStopped) << url;
-        EXPECT_FALSE(voiceStates.contains(PlayState::kTransitioning)) << url;
-    }
+    const QString address = QString::fromUtf8(GetParam().address);
+    player->wmp2->setURL(address);
+    EXPECT_EQ(player->wmp2->playState(), GetParam().opened ? PlayState::kReady : PlayState::kUndefined);
+    player->wmp2->stop();
+    if (GetParam().opened)
+        return;
+    player->PlayUrl(address, true);
+    EXPECT_EQ(player->GetPlayState(true), PlayState::kStopped);
+    EXPECT_FALSE(voiceStates.contains(PlayState::kTransitioning));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, VoiceSchemeTest,
+    ::testing::Values(SchemeCase{"Http", "http://127.0.0.1:9/v.mp3", true},
+                      SchemeCase{"Https", "https://127.0.0.1:9/v.mp3", true},
+                      SchemeCase{"Mms", "mms://127.0.0.1:9/v", true},
+                      SchemeCase{"Mmsh", "mmsh://127.0.0.1:9/v", true},
+                      SchemeCase{"UpperCase", "HTTP://127.0.0.1:9/v.mp3", true},
+                      SchemeCase{"FileUrl", "file:///etc/passwd", false},
+                      SchemeCase{"FileUrlWithHost", "file://localhost/etc/passwd", false},
+                      SchemeCase{"AbsolutePath", "/etc/passwd", false},
+                      SchemeCase{"RelativePath", "res/msghint.mp3", false},
+                      SchemeCase{"DriveLetter", "C:\\voice.mp3", false},
+                      SchemeCase{"NoHost", "http:///v.mp3", false},
+                      SchemeCase{"Video4Linux", "v4l2:///dev/video0", false},
+                      SchemeCase{"Alsa", "alsa://hw:0", false},
+                      SchemeCase{"Screen", "screen://", false},
+                      SchemeCase{"DirectShow", "dshow://", false},
+                      SchemeCase{"Ftp", "ftp://127.0.0.1/a.mp3", false},
+                      SchemeCase{"Smb", "smb://127.0.0.1/share/a.mp3", false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MusicPlayFrmTest, networkVoicePlaysAndTheClientsOwnFileToo)
+{
     player->PlayUrl(server.url(QStringLiteral("/voice.mp3")), true);
+    EXPECT_TRUE(waitUntil([&] { return player->GetPlayState(true) == PlayState::kPlaying; }));
+    player->StopPlayer(true);
+    player->PlayUrl(QUrl::fromLocalFile(media().tone).toString(), true);
+    EXPECT_EQ(player->GetPlayState(true), PlayState::kStopped) << "a file URL is no voice address";
+    player->PlayOwnFile(media().tone);
     EXPECT_TRUE(waitUntil([&] { return player->GetPlayState(true) == PlayState::kPlaying; }));
 }
 

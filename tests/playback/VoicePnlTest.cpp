@@ -41,8 +41,6 @@ const Media &media()
     return m;
 }
 
-QString fileUrl(const QString &path) { return QUrl::fromLocalFile(path).toString(); }
-
 class VoicePnlTest : public ::testing::Test
 {
 protected:
@@ -66,11 +64,19 @@ protected:
         frmPlayMusic().SetCurrentVoiceID({});
     }
 
-    std::unique_ptr<TVoicePnl> newStrip(const QString &id, const QString &url)
+    // A strip of a piece the client holds as a local file (the composer's), or of a
+    // message's address.
+    std::unique_ptr<TVoicePnl> newStrip(const QString &id, const QString &ownFile) { return newStrip(id, ownFile, true); }
+    std::unique_ptr<TVoicePnl> messageStrip(const QString &id, const QString &url) { return newStrip(id, url, false); }
+
+    std::unique_ptr<TVoicePnl> newStrip(const QString &id, const QString &address, bool own)
     {
         auto strip = std::make_unique<TVoicePnl>(&host);
         strip->setVoiceID(id);
-        strip->setVoiceUrl(url);
+        if (own)
+            strip->setOwnVoiceFile(address);
+        else
+            strip->setVoiceUrl(address);
         strip->setPosText(QStringLiteral("00:00"));
         strip->setDurationText(QStringLiteral("00:04"));
         strip->show();
@@ -106,7 +112,7 @@ TEST_F(VoicePnlTest, startsIdleWithTheDesignedLayout)
 
 TEST_F(VoicePnlTest, playThenStopByTheButton)
 {
-    auto strip = newStrip(QStringLiteral("m1"), fileUrl(media().longPiece));
+    auto strip = newStrip(QStringLiteral("m1"), media().longPiece);
     EXPECT_FALSE(strip->tmrPoll->isActive()) << "another piece must not take the display";
     click(*strip);
     EXPECT_EQ(strip->imgPlay->Hint(), QStringLiteral("bt_bfzt_"));
@@ -129,8 +135,8 @@ TEST_F(VoicePnlTest, playThenStopByTheButton)
 
 TEST_F(VoicePnlTest, anotherStripTakesThePlayer)
 {
-    auto first = newStrip(QStringLiteral("m1"), fileUrl(media().longPiece));
-    auto second = newStrip(QStringLiteral("m2"), fileUrl(media().shortPiece));
+    auto first = newStrip(QStringLiteral("m1"), media().longPiece);
+    auto second = newStrip(QStringLiteral("m2"), media().shortPiece);
     click(*first);
     ASSERT_TRUE(waitUntil(voicePlaying));
     first->setPosText(QStringLiteral("00:03"));
@@ -146,11 +152,11 @@ TEST_F(VoicePnlTest, anotherStripTakesThePlayer)
 
 TEST_F(VoicePnlTest, stripRecreatedWhileItsPiecePlaysShowsTheStopLook)
 {
-    auto strip = newStrip(QStringLiteral("m7"), fileUrl(media().longPiece));
+    auto strip = newStrip(QStringLiteral("m7"), media().longPiece);
     click(*strip);
     ASSERT_TRUE(waitUntil(voicePlaying));
     strip.reset();
-    auto again = newStrip(QStringLiteral("m7"), fileUrl(media().longPiece));
+    auto again = newStrip(QStringLiteral("m7"), media().longPiece);
     EXPECT_EQ(again->imgPlay->Hint(), QStringLiteral("bt_bfzt_"));
     EXPECT_TRUE(again->tmrPoll->isActive());
     EXPECT_TRUE(voicePlaying()) << "freeing a strip leaves the player alone";
@@ -158,7 +164,7 @@ TEST_F(VoicePnlTest, stripRecreatedWhileItsPiecePlaysShowsTheStopLook)
 
 TEST_F(VoicePnlTest, positionAfter65SecondsShowsAsClock)
 {
-    auto strip = newStrip(QStringLiteral("m9"), fileUrl(media().longPiece));
+    auto strip = newStrip(QStringLiteral("m9"), media().longPiece);
     click(*strip);
     ASSERT_TRUE(waitUntil(voicePlaying));
     frmPlayMusic().wmp2->setCurrentPosition(65);
@@ -169,7 +175,7 @@ TEST_F(VoicePnlTest, positionAfter65SecondsShowsAsClock)
 
 TEST_F(VoicePnlTest, pieceThatEndsResetsTheStrip)
 {
-    auto strip = newStrip(QStringLiteral("m3"), fileUrl(media().shortPiece));
+    auto strip = newStrip(QStringLiteral("m3"), media().shortPiece);
     click(*strip);
     ASSERT_TRUE(waitUntil(voicePlaying));
     EXPECT_TRUE(waitUntil([&] { return !strip->tmrPoll->isActive(); }, 9000));
@@ -181,13 +187,30 @@ TEST_F(VoicePnlTest, connectingShowsTheStatusPicture)
 {
     QTcpServer silent; // accepts in the kernel, never answers
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    auto strip = newStrip(QStringLiteral("m4"), QStringLiteral("http://127.0.0.1:%1/v.mp3").arg(silent.serverPort()));
+    auto strip = messageStrip(QStringLiteral("m4"), QStringLiteral("http://127.0.0.1:%1/v.mp3").arg(silent.serverPort()));
     click(*strip);
     QTest::qWait(300);
     strip->tmrPollTimer();
     EXPECT_FALSE(strip->imgStatus->isHidden());
     EXPECT_EQ(strip->imgStatus->Hint(), QStringLiteral("正在连接..."));
     EXPECT_TRUE(strip->tmrPoll->isActive());
+}
+
+// A message that names a local file, as a URL or a path, gets nothing played: only the
+// client's own pieces are local files.
+TEST_F(VoicePnlTest, messageAddressOfALocalFileIsNotPlayed)
+{
+    for (const QString &address : {QUrl::fromLocalFile(media().shortPiece).toString(), media().shortPiece}) {
+        auto strip = messageStrip(QStringLiteral("m5"), address);
+        click(*strip);
+        EXPECT_EQ(frmPlayMusic().GetPlayState(true), PlayState::kStopped) << address.toStdString();
+        strip->tmrPollTimer();
+        EXPECT_EQ(strip->imgPlay->Hint(), QStringLiteral("bt_bf_"));
+        EXPECT_FALSE(strip->tmrPoll->isActive());
+    }
+    auto own = newStrip(QStringLiteral("m6"), media().shortPiece);
+    click(*own);
+    EXPECT_TRUE(waitUntil(voicePlaying));
 }
 
 } // namespace

@@ -59,6 +59,8 @@ TEST(AppSettingsTest, WriteThenReadKeepsEveryValue)
     s.BrokerPassword = QStringLiteral("p,w=d;#x");
     s.UpdatePublicKey = QStringLiteral("AAAA+/==");
     s.VlcOptions = {QStringLiteral("--no-video")};
+    s.CallDeadlineMs = 1234;
+    s.MaxPicturePixels = 5'000'000'000;
     AppSettings::writeFile(s, ini);
     const AppSettings r = AppSettings::readFile(ini);
     EXPECT_EQ(r.UserReadHost, s.UserReadHost);
@@ -67,6 +69,29 @@ TEST(AppSettingsTest, WriteThenReadKeepsEveryValue)
     EXPECT_EQ(r.BrokerPassword, s.BrokerPassword);
     EXPECT_EQ(r.UpdatePublicKey, s.UpdatePublicKey);
     EXPECT_EQ(r.VlcOptions, s.VlcOptions);
+    EXPECT_EQ(r.CallDeadlineMs, 1234);
+    EXPECT_EQ(r.MaxPicturePixels, 5'000'000'000);
+}
+
+TEST(AppSettingsTest, LimitsComeFromTheFileAndNonsenseKeepsTheDefaults)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("velmorfm.ini"));
+    {
+        QSettings file(ini, QSettings::IniFormat);
+        file.setValue(QStringLiteral("Transport/MaxAnswerBytes"), 1048576);
+        file.setValue(QStringLiteral("Transport/CallDeadlineMs"), QStringLiteral("soon"));
+        file.setValue(QStringLiteral("Pictures/MaxBytes"), -5);
+        file.setValue(QStringLiteral("Pictures/MaxPixels"), 0);
+    }
+    const AppSettings s = AppSettings::readFile(ini);
+    const AppSettings d = AppSettings::defaults();
+    EXPECT_EQ(s.MaxAnswerBytes, 1048576);
+    EXPECT_EQ(s.CallDeadlineMs, d.CallDeadlineMs);
+    EXPECT_EQ(s.MaxPictureBytes, d.MaxPictureBytes);
+    EXPECT_EQ(s.MaxPicturePixels, d.MaxPicturePixels);
+    EXPECT_EQ(d.MaxAnswerBytes, 16 * 1024 * 1024);
+    EXPECT_EQ(d.CallDeadlineMs, 60000);
 }
 
 namespace {

@@ -1,6 +1,7 @@
-// Picture routines on the plain image control: kind detection, decoding, the fit into a
-// box, high-quality shrinking, resource pictures, canvas drawing and saving.
+// Picture routines on the plain image control: kind detection, decoding and its pixel limit,
+// the fit into a box, high-quality shrinking, resource pictures, canvas drawing and saving.
 
+#include "HostilePictures.h"
 #include "TestEnv.h"
 #include "uKwoPublicPicture.h"
 #include "uKwoPublicRes.h"
@@ -95,6 +96,55 @@ TEST(LoadGraphic, DecodesEachKindAndKeepsItsBytes)
             EXPECT_EQ(graphic.size(), QSize(33, 17));
         }
     }
+}
+
+struct DeclaredSizeCase
+{
+    const char *name;
+    QByteArray (*declaring)(int width, int height);
+};
+
+void PrintTo(const DeclaredSizeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PixelLimit : public ::testing::TestWithParam<DeclaredSizeCase>
+{
+};
+
+TEST_P(PixelLimit, HugeDeclaredSizeIsRefusedBeforeDecoding)
+{
+    const QByteArray huge = GetParam().declaring(30000, 30000);
+    ASSERT_FALSE(huge.isEmpty());
+    ASSERT_LT(huge.size(), 4096) << "a few hundred bytes";
+    EXPECT_TRUE(LoadGraphicFromData(huge).isNull());
+}
+
+// The files the table makes are sound apart from their size: the same file declaring its
+// true size decodes, and only the limit refuses it.
+TEST_P(PixelLimit, PictureAtTheLimitStillDecodes)
+{
+    const QByteArray small = GetParam().declaring(2, 2);
+    const TGraphic graphic = DecodeGraphic(small, 4);
+    ASSERT_FALSE(graphic.isNull());
+    EXPECT_EQ(graphic.size(), QSize(2, 2));
+    EXPECT_TRUE(DecodeGraphic(small, 3).isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PixelLimit,
+    ::testing::Values(DeclaredSizeCase{"Png", [](int w, int h) { return test::pngDeclaring(w, h); }},
+                      DeclaredSizeCase{"GifScreen", [](int w, int h) { return test::gifDeclaring(w, h); }},
+                      DeclaredSizeCase{"Bmp", [](int w, int h) { return test::bmpDeclaring(w, h); }},
+                      DeclaredSizeCase{"Jpeg", [](int w, int h) { return test::jpegDeclaring(w, h); }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PixelLimit, CountsInSixtyFourBits)
+{
+    EXPECT_FALSE(PictureSizeAllowed(QSize(65536, 65536), 25'000'000));
+    EXPECT_FALSE(PictureSizeAllowed(QSize(0, 5), 25'000'000));
+    EXPECT_TRUE(PictureSizeAllowed(QSize(5000, 5000), 25'000'000));
 }
 
 TEST(LoadGraphic, BrokenDataIsNoPicture)

@@ -206,6 +206,17 @@ TEST_F(VersionFileTest, ElfWithoutUsableNoteGivesZeros)
     EXPECT_EQ(GetFileVersionStr(write(buildElf(true, false, R"({"version":"1.2.3"})").left(100))), none);
 }
 
+// Entries smaller than their structure overlap; with a size of 0 the one note would be read
+// 65535 times. Such a table is malformed, whatever it seems to hold.
+TEST(ExecutableVersionTest, ElfTableOfOverlappingEntriesIsMalformed)
+{
+    QByteArray elf = buildElf(true, false, R"({"version":"1.2.3.4"})");
+    ASSERT_EQ(ExecutableVersion(elf), QStringLiteral("1.2.3.4"));
+    elf[0x36] = elf[0x37] = 0;                        // e_phentsize 0
+    elf[0x38] = elf[0x39] = static_cast<char>(0xFF);  // e_phnum 65535
+    EXPECT_TRUE(ExecutableVersion(elf).isEmpty());
+}
+
 TEST_F(VersionFileTest, OurOwnBinaryCarriesTheProjectVersion)
 {
     EXPECT_EQ(GetFileVersionStr(QCoreApplication::applicationFilePath()), QStringLiteral(VELMOR_VERSION_TEXT));

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -25,7 +26,7 @@ QByteArray reasonPhrase(int status)
     }
 }
 
-bool sendAll(int fd, const QByteArray &data)
+bool sendAll(int fd, QByteArrayView data)
 {
     qsizetype sent = 0;
     while (sent < data.size()) {
@@ -89,16 +90,23 @@ bool readChunked(int fd, QByteArray &buffer, qsizetype from, QByteArray &body)
     }
 }
 
-QByteArray render(const CannedReply &reply)
+qint64 bodySize(const CannedReply &reply)
+{
+    return reply.body.size() + reply.repeat.size() * reply.repeatCount + reply.tail.size();
+}
+
+// The status line and headers.
+QByteArray renderHead(const CannedReply &reply)
 {
     QByteArray out;
     out.append("HTTP/1.1 ").append(QByteArray::number(reply.status)).append(' ').append(reasonPhrase(reply.status));
     out.append("\r\nContent-Type: ").append(reply.contentType.constData(), reply.contentType.size());
-    out.append("\r\nContent-Length: ").append(QByteArray::number(reply.body.size())).append("\r\n");
+    out.append("\r\n");
+    if (reply.announceLength)
+        out.append("Content-Length: ").append(QByteArray::number(bodySize(reply))).append("\r\n");
     for (const auto &[name, value] : reply.headers)
         out.append(name.constData(), name.size()).append(": ").append(value.constData(), value.size()).append("\r\n");
     out.append("Connection: close\r\n\r\n");
-    out.append(reply.body.constData(), reply.body.size());
     return out;
 }
 
@@ -283,16 +291,18 @@ void LoopbackHttpServer::serve(int fd)
         return;
     }
 
-    // The answer is rendered into bytes of its own under the lock, so that no data stays
-    // shared between this thread and the test's.
-    QByteArray out;
+    // The answer is copied under the lock, so that no data stays shared between this
+    // thread and the test's.
+    CannedReply reply;
     {
         std::unique_lock guard(m_lock);
         const QByteArray path = request.path();
         m_requests.append(std::move(request));
         m_changed.notify_all();
-        const CannedReply &reply = replyFor(path);
-        out = render(reply);
+        reply = replyFor(path);
+        reply.body.detach();
+        reply.repeat.detach();
+        reply.tail.detach();
         if (reply.hold) {
             const quint64 generation = m_releaseGeneration;
             ++m_held;
@@ -300,9 +310,47 @@ void LoopbackHttpServer::serve(int fd)
             --m_held;
         }
     }
-    sendAll(fd, out);
+    if (sendAll(fd, renderHead(reply)))
+        sendBody(fd, reply);
     ::shutdown(fd, SHUT_WR);
     ::close(fd);
+}
+
+bool LoopbackHttpServer::pause(int ms)
+{
+    std::unique_lock guard(m_lock);
+    return !m_changed.wait_for(guard, std::chrono::milliseconds(ms), [&] { return m_stopping; });
+}
+
+// Sends the body piece by piece (one repeat at a time, or one pace's worth a second);
+// stops when the peer goes away or the server stops.
+bool LoopbackHttpServer::sendBody(int fd, const CannedReply &reply)
+{
+    const auto send = [&](QByteArrayView piece) {
+        for (qsizetype at = 0; at < piece.size();) {
+            const qsizetype step = reply.bytesPerSecond > 0 ? std::min<qsizetype>(reply.bytesPerSecond, piece.size() - at)
+                                                            : piece.size() - at;
+            if (!sendAll(fd, piece.sliced(at, step)))
+                return false;
+            m_bodyBytesSent += step;
+            at += step;
+            if (reply.bytesPerSecond > 0 && !pause(1000))
+                return false;
+        }
+        return true;
+    };
+    if (!send(reply.body))
+        return false;
+    // Small repeats go out in batches of about 64 KiB, not one system call each.
+    const qint64 perBatch = reply.bytesPerSecond > 0 ? 1 : std::max<qint64>(1, 65536 / std::max<qsizetype>(1, reply.repeat.size()));
+    const QByteArray batch = reply.repeat.repeated(std::min(perBatch, std::max<qint64>(reply.repeatCount, 1)));
+    for (qint64 left = reply.repeatCount; left > 0;) {
+        const qint64 times = std::min(left, perBatch);
+        if (!send(QByteArrayView(batch).first(reply.repeat.size() * times)))
+            return false;
+        left -= times;
+    }
+    return send(reply.tail);
 }
 
 } // namespace velmor::test

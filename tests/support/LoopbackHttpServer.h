@@ -1,7 +1,8 @@
 #pragma once
 // A loopback HTTP/1.1 server for wire tests. It listens on 127.0.0.1 on a port of its own
 // choosing, records every request raw (method, target, header lines, body) and answers
-// canned replies: per path or a default, optionally held until released, or a 302.
+// canned replies: per path or a default, optionally held until released, or a 302; large
+// bodies are made while sending, optionally trickled.
 // One thread per connection; every reply closes its connection.
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QPair>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -37,6 +39,12 @@ struct CannedReply
     QByteArray contentType = QByteArrayLiteral("application/json; charset=utf-8");
     QList<QPair<QByteArray, QByteArray>> headers;  // extra header lines
     bool hold = false;  // wait for release() (or the server's end) before answering
+    // A large body made while sending: `body`, then `repeat` `repeatCount` times, then `tail`.
+    QByteArray repeat;
+    qint64 repeatCount = 0;
+    QByteArray tail;
+    bool announceLength = true;  // false: no Content-Length, the body ends with the connection
+    int bytesPerSecond = 0;      // above 0: the body trickles at this pace
 
     static CannedReply json(const QByteArray &body, int status = 200);
     static CannedReply redirect(const QByteArray &location, int status = 302);
@@ -67,11 +75,16 @@ public:
     bool waitForRequests(int count, int timeoutMs = 5000) const;
     // Held connections waiting now.
     int heldCount() const;
+    // Body bytes handed to the sockets so far, over all answers.
+    qint64 bodyBytesSent() const { return m_bodyBytesSent.load(); }
     void clearRequests();
 
 private:
     void acceptLoop();
     void serve(int fd);
+    bool sendBody(int fd, const CannedReply &reply);
+    // Waits up to `ms` unless the server stops first; false when it stops.
+    bool pause(int ms);
     const CannedReply &replyFor(const QByteArray &path) const;
 
     int m_listenFd = -1;
@@ -84,6 +97,7 @@ private:
     QList<RecordedRequest> m_requests;
     mutable std::mutex m_lock;
     mutable std::condition_variable m_changed;
+    std::atomic<qint64> m_bodyBytesSent{0};
     std::vector<std::thread> m_connections;
     std::thread m_acceptThread;
 };

@@ -40,12 +40,16 @@ const Entry kTextEntries[] = {
 struct NumberEntry
 {
     const QString &key;
-    int AppSettings::*number = nullptr;
+    qint64 AppSettings::*number = nullptr;
 };
 
 const NumberEntry kNumberEntries[] = {
     {keys::kUpdateCheckIntervalMs, &AppSettings::UpdateCheckIntervalMs},
     {keys::kUpdateStartConfirmMs, &AppSettings::UpdateStartConfirmMs},
+    {keys::kMaxAnswerBytes, &AppSettings::MaxAnswerBytes},
+    {keys::kCallDeadlineMs, &AppSettings::CallDeadlineMs},
+    {keys::kMaxPictureBytes, &AppSettings::MaxPictureBytes},
+    {keys::kMaxPicturePixels, &AppSettings::MaxPicturePixels},
 };
 
 std::mutex g_mutex;
@@ -85,13 +89,13 @@ AppSettings AppSettings::readFile(const QString &iniPath)
     QSettings ini(iniPath, QSettings::IniFormat);
     for (const Entry &e : kTextEntries)
         s.*e.text = ini.value(e.key, s.*e.text).toString();
+    s.VlcOptions = ini.value(keys::kVlcOptions, s.VlcOptions).toStringList();
     for (const NumberEntry &e : kNumberEntries) {
         bool ok = false;
-        const int value = ini.value(e.key).toInt(&ok);
+        const qint64 value = ini.value(e.key).toLongLong(&ok);
         if (ok && value > 0)
             s.*e.number = value;
     }
-    s.VlcOptions = ini.value(keys::kVlcOptions, s.VlcOptions).toStringList();
     return s;
 }
 
@@ -100,9 +104,9 @@ void AppSettings::writeFile(const AppSettings &settings, const QString &iniPath)
     QSettings ini(iniPath, QSettings::IniFormat);
     for (const Entry &e : kTextEntries)
         ini.setValue(e.key, settings.*e.text);
+    ini.setValue(keys::kVlcOptions, settings.VlcOptions);
     for (const NumberEntry &e : kNumberEntries)
         ini.setValue(e.key, settings.*e.number);
-    ini.setValue(keys::kVlcOptions, settings.VlcOptions);
     ini.sync();
 }
 

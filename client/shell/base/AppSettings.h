@@ -23,9 +23,17 @@ struct AppSettings
     QStringList VlcOptions;    // extra libVLC arguments, e.g. --aout=dummy on headless machines
     QString UpdateManifestUrl;
     QString UpdatePublicKey;   // base64 Ed25519 key that signs update manifests
-    int UpdateCheckIntervalMs = 600000;  // between two update checks of the running client
-    int UpdateStartConfirmMs = 60000;    // how long the launcher waits for a new client to start well
+    qint64 UpdateCheckIntervalMs = 600000;  // between two update checks of the running client
+    qint64 UpdateStartConfirmMs = 60000;   // how long the launcher waits for a new client to start well
     QString PasswordKeyConstant;
+
+    // Limits on what the network may send (a value below 1 in the ini takes the default):
+    // far above any answer, picture or call the service makes, far below what would
+    // exhaust the machine.
+    qint64 MaxAnswerBytes = 16 * 1024 * 1024;  // largest answer body of one call
+    qint64 CallDeadlineMs = 60 * 1000;         // longest call, however steadily data arrives
+    qint64 MaxPictureBytes = 8 * 1024 * 1024;  // largest picture download
+    qint64 MaxPicturePixels = 25'000'000;      // largest width x height a picture may declare
 
     // The values in force: the first call reads the ini file named by VELMOR_INI, or else
     // velmorfm.ini in the application folder; missing keys take the local-stack defaults.

@@ -23,5 +23,9 @@ inline const QString kUpdatePublicKey = QStringLiteral("Update/PublicKey");
 inline const QString kUpdateCheckIntervalMs = QStringLiteral("Update/CheckIntervalMs");
 inline const QString kUpdateStartConfirmMs = QStringLiteral("Update/StartConfirmMs");
 inline const QString kPasswordKeyConstant = QStringLiteral("Security/PasswordKeyConstant");
+inline const QString kMaxAnswerBytes = QStringLiteral("Transport/MaxAnswerBytes");
+inline const QString kCallDeadlineMs = QStringLiteral("Transport/CallDeadlineMs");
+inline const QString kMaxPictureBytes = QStringLiteral("Pictures/MaxBytes");
+inline const QString kMaxPicturePixels = QStringLiteral("Pictures/MaxPixels");
 
 } // namespace velmor::keys

@@ -234,12 +234,21 @@ public:
 private:
     quint64 word(quint64 offset) const { return m_is64 ? m_r.u64(offset) : m_r.u32(offset); }
 
+    // Table entries smaller than their structure overlap: with a size of 0 one entry would
+    // be read up to 65535 times (and its note parsed as often).
+    static void requireEntrySize(quint16 count, quint16 size, quint16 structureSize)
+    {
+        if (count > 0 && size < structureSize)
+            throw OutOfImage{};
+    }
+
     QList<NoteArea> noteAreas() const
     {
         QList<NoteArea> areas;
         const quint64 phOff = word(m_is64 ? 0x20 : 0x1C);
         const quint16 phSize = m_r.u16(m_is64 ? 0x36 : 0x2A);
         const quint16 phCount = m_r.u16(m_is64 ? 0x38 : 0x2C);
+        requireEntrySize(phCount, phSize, m_is64 ? 56 : 32);
         for (quint16 i = 0; i < phCount; ++i) {
             const quint64 ph = phOff + quint64(phSize) * i;
             if (m_r.u32(ph) == kPtNote) {
@@ -251,6 +260,7 @@ private:
         const quint64 shOff = word(m_is64 ? 0x28 : 0x20);
         const quint16 shSize = m_r.u16(m_is64 ? 0x3A : 0x2E);
         const quint16 shCount = shOff ? m_r.u16(m_is64 ? 0x3C : 0x30) : 0;
+        requireEntrySize(shCount, shSize, m_is64 ? 64 : 40);
         for (quint16 i = 0; i < shCount; ++i) {
             const quint64 sh = shOff + quint64(shSize) * i;
             if (m_r.u32(sh + 4) == kShtNote) {
