@@ -65,34 +65,30 @@ TExpressionPanel::~TExpressionPanel() = default;
 
 void TExpressionPanel::setRowNum(int value)
 {
-    if (value > 0) {
-        m_rowNum = value;
-        layOut();
-    }
+    setGridNumber(m_rowNum, value);
 }
 
 void TExpressionPanel::setColNum(int value)
 {
-    if (value > 0) {
-        m_colNum = value;
-        layOut();
-    }
+    setGridNumber(m_colNum, value);
 }
 
 void TExpressionPanel::setRowSpace(int value)
 {
-    if (value > 0) {
-        m_rowSpace = value;
-        layOut();
-    }
+    setGridNumber(m_rowSpace, value);
 }
 
 void TExpressionPanel::setColSpace(int value)
 {
-    if (value > 0) {
-        m_colSpace = value;
-        layOut();
-    }
+    setGridNumber(m_colSpace, value);
+}
+
+void TExpressionPanel::setGridNumber(int &number, int value)
+{
+    if (value <= 0)
+        return;
+    number = value;
+    layOut();
 }
 
 void TExpressionPanel::layOut()

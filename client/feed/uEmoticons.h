@@ -72,6 +72,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void setGridNumber(int &number, int value);
     void layOut();
     void drawGrid();
     void hotTrack(const QPoint &point);

@@ -418,6 +418,27 @@ protected:
         return composer;
     }
 
+    // Sends from a composer of `mode` while the server holds the answer back.
+    TfrmSendBlog *sendHeld(int mode, const QByteArray &answer)
+    {
+        CannedReply held = CannedReply::json(answer);
+        held.hold = true;
+        server.setReply(held);
+        TfrmSendBlog *composer = composerFor(mode);
+        composer->imgSendClick();
+        EXPECT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+        return composer;
+    }
+
+    // Lets the held answers go and gives any hand-back every chance to arrive.
+    void releaseAndSettle()
+    {
+        server.release();
+        EXPECT_TRUE(waitUntil([] { return RunningWorkerCount() == 0; }, 20000));
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
     LoopbackHttpServer server;
 };
 
@@ -492,38 +513,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LoopbackComposer, CancelWhileTheServerHoldsTheAnswerChangesNothing)
 {
-    CannedReply held = CannedReply::json(kMessageOk);
-    held.hold = true;
-    server.setReply(held);
-    TfrmSendBlog *composer = composerFor(smMessage);
-    composer->imgSendClick();
-    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    TfrmSendBlog *composer = sendHeld(smMessage, kMessageOk);
     composer->imgE2BackClick();
     EXPECT_FALSE(composer->SendingShown());
     EXPECT_EQ(composer->CurrentKey, TfrmSendBlog::kNoKey);
-    server.release();
-    ASSERT_TRUE(waitUntil([] { return RunningWorkerCount() == 0; }, 20000));
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    releaseAndSettle();
     EXPECT_FALSE(composer->ResultShown());
     EXPECT_EQ(RichEditToText(*composer->RxRichEdit1), u"你好[开心]"_s);
 }
 
 TEST_F(LoopbackComposer, ReopeningTheSameKeyMidSendLeavesTheSendIntact)
 {
-    CannedReply held = CannedReply::json(kOk);
-    held.hold = true;
-    server.setReply(held);
-    TfrmSendBlog *composer = composerFor(smComment);
-    composer->imgSendClick();
-    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    TfrmSendBlog *composer = sendHeld(smComment, kOk);
     // The opener resets the composer: its prepared request is freed while the worker sends.
     TfrmSendBlog *again = composerFor(smComment);
     EXPECT_EQ(again, composer);
-    server.release();
-    ASSERT_TRUE(waitUntil([] { return RunningWorkerCount() == 0; }, 20000));
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    releaseAndSettle();
     EXPECT_FALSE(again->ResultShown());
     const QString sent = sentText(server.requests().first());
     EXPECT_TRUE(sent.contains(u"mi_id=9&"_s)) << qPrintable(sent);
@@ -532,12 +537,7 @@ TEST_F(LoopbackComposer, ReopeningTheSameKeyMidSendLeavesTheSendIntact)
 
 TEST_F(LoopbackComposer, ClosingWhileSendingAbortsAndFreesTheWindow)
 {
-    CannedReply held = CannedReply::json(kOk);
-    held.hold = true;
-    server.setReply(held);
-    QPointer<TfrmSendBlog> composer = composerFor(smChatRoom);
-    composer->imgSendClick();
-    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    QPointer<TfrmSendBlog> composer = sendHeld(smChatRoom, kMessageOk);
     composer->close();
     EXPECT_TRUE(waitUntil([&] { return composer.isNull(); }));
     EXPECT_TRUE(waitUntil([] { return RunningWorkerCount() == 0; }, 20000));

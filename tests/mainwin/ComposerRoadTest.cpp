@@ -31,6 +31,7 @@
 
 #include "MainWinTestSupport.h"
 #include "TestEnv.h"
+#include "WidgetClick.h"
 
 using namespace Qt::StringLiterals;
 using namespace velmor;
@@ -41,14 +42,7 @@ constexpr int kListLoadMs = 10000;
 constexpr int kAnswerMs = 15000;
 constexpr int kPushArrivesMs = 10000;
 
-void click(QWidget *widget)
-{
-    const QPoint at(1, 1);
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
+using velmor::test::click;
 
 QString uniqueText(const QString &what)
 {
@@ -136,6 +130,18 @@ protected:
         if (face)
             InsertGifFace(*composer->RxRichEdit1, face);
         composer->imgSendClick();
+    }
+
+    // What a panel's more menu raises for a message of the own user.
+    template <class Request>
+    void notice(TBlogNoticeType type, const QString &messageId)
+    {
+        TBlogNoticeSender sender;
+        auto request = std::make_unique<Request>();
+        request->ui_id = ownId();
+        request->mi_id = messageId;
+        sender.Request = std::move(request);
+        main->DoItemNotice(type, sender);
     }
 
     QTemporaryDir configDir;
@@ -229,12 +235,7 @@ TEST_F(ComposerRoad, CollectThenCollectAgainThenRemoveTheCollection)
     ASSERT_TRUE(hintShown(u"不能重复收藏"_s));
     EXPECT_FALSE(panelOf(messageId)->MoreBusy());
 
-    TBlogNoticeSender remove;
-    auto request = std::make_unique<TDeleteMessageCollectionRequest>();
-    request->ui_id = ownId();
-    request->mi_id = messageId;
-    remove.Request = std::move(request);
-    main->DoItemNotice(bntImgDelSC, remove);
+    notice<TDeleteMessageCollectionRequest>(bntImgDelSC, messageId);
     EXPECT_TRUE(hintShown(u"删除成功"_s));
 }
 
@@ -243,14 +244,8 @@ TEST_F(ComposerRoad, TwoDeletesInFlightBothSettleAndLeaveTheList)
     const QString first = postAs(u"chat-as"_s, u"小明"_s, uniqueText(u"删我一"_s));
     const QString second = postAs(u"chat-as"_s, u"小明"_s, uniqueText(u"删我二"_s));
     ASSERT_TRUE(test::waitUntil([&] { return panelOf(first) && panelOf(second); }, kPushArrivesMs));
-    for (const QString &id : {first, second}) {
-        TBlogNoticeSender sender;
-        auto request = std::make_unique<TDeleteMessageRequest>();
-        request->ui_id = ownId();
-        request->mi_id = id;
-        sender.Request = std::move(request);
-        main->DoItemNotice(bntImgDel, sender);
-    }
+    for (const QString &id : {first, second})
+        notice<TDeleteMessageRequest>(bntImgDel, id);
     EXPECT_TRUE(hintShown(u"删除成功"_s, 2));
     EXPECT_TRUE(test::waitUntil([&] { return !panelOf(first) && !panelOf(second); }, kAnswerMs));
 }
