@@ -262,7 +262,15 @@ TEST_F(ComposerRoad, NoteToTheProgrammeOnAirReachesTheHost)
     typeAndSend(composer, note, 1);
     ASSERT_TRUE(test::waitUntil([&] { return composer->ResultShown(); }, kAnswerMs));
     EXPECT_EQ(composer->ResultText(), u"小纸条发送成功!"_s);
-    EXPECT_TRUE(test::RunOperator({u"notes"_s}).contains(note + u"[开心]"_s));
+    QString noteId;
+    for (const QString &line : test::RunOperator({u"notes"_s}).split(u'\n')) {
+        if (line.contains(note + u"[开心]"_s))
+            noteId = line.section(u'\t', 0, 0);
+    }
+    ASSERT_FALSE(noteId.isEmpty()) << "the note did not reach the host";
+    // The host's reply comes back by push into the note strip.
+    test::RunOperator({u"reply-note"_s, noteId, uniqueText(u"马上播放"_s)});
+    EXPECT_TRUE(test::waitUntil([&] { return main->pnlSmallnoteReback->isVisible(); }, kPushArrivesMs));
 }
 
 TEST_F(ComposerRoad, NewMessageButtonOpensTheMessageComposer)
