@@ -10,6 +10,7 @@
 #include "VelmorFonts.h"
 #include "uBlogA.h"
 #include "uClientConfig.h"
+#include "uContentEt.h"
 #include "uErrorHintFrm.h"
 #include "uIMProc.h"
 #include "uKwoNetImage.h"
@@ -174,6 +175,10 @@ TEST_F(ComposerRoad, ChatRoomLineWithAnEmoticonAndAPictureComesBackAtTheTop)
     EXPECT_TRUE(message.mi_content.contains(line + u"[开心]"_s)) << qPrintable(message.mi_content);
     EXPECT_FALSE(message.mi_image_b.isEmpty());
     EXPECT_NE(topPanel()->Picture(), nullptr);
+    bool animatedFace = false;
+    for (const TEtFacePicture *face : topPanel()->findChildren<TEtFacePicture *>())
+        animatedFace = animatedFace || face->ResName() == u"face_1_1"_s;
+    EXPECT_TRUE(animatedFace) << "the emoticon is not drawn as its animated picture";
 }
 
 TEST_F(ComposerRoad, CommentAndForwardReachTheService)
