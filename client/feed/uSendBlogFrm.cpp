@@ -342,22 +342,26 @@ void TfrmSendBlog::SetupMention(const QString &nickname)
     endSetup(smMessage);
 }
 
-void TfrmSendBlog::SetupComment(std::unique_ptr<TSendCommentRequest> request)
+// Comments and forwards: the request carries the quoted text in `content` and the text
+// the editor starts with in `Context1`.
+template <class Request>
+void TfrmSendBlog::setupReply(const QString &caption, std::unique_ptr<Request> request, int mode)
 {
-    setQuotedTitle(u"评论 "_s, request->content);
+    setQuotedTitle(caption, request->content);
     startText(request->Context1);
     showButtons(true, true, true, false, false);
     PreparedRequest = std::move(request);
-    endSetup(smComment);
+    endSetup(mode);
+}
+
+void TfrmSendBlog::SetupComment(std::unique_ptr<TSendCommentRequest> request)
+{
+    setupReply(u"评论 "_s, std::move(request), smComment);
 }
 
 void TfrmSendBlog::SetupForward(std::unique_ptr<TSendWeiboForwardRequest> request)
 {
-    setQuotedTitle(u"转播 "_s, request->content);
-    startText(request->Context1);
-    showButtons(true, true, true, false, false);
-    PreparedRequest = std::move(request);
-    endSetup(smForward);
+    setupReply(u"转播 "_s, std::move(request), smForward);
 }
 
 void TfrmSendBlog::SetupNote(std::unique_ptr<TSendPieceRequest> request)

@@ -128,6 +128,8 @@ private:
     void setTitle(const QString &caption, const QString &topName);
     void setQuotedTitle(const QString &caption, const QString &quoted);
     void startText(const QString &text);
+    template <class Request>
+    void setupReply(const QString &caption, std::unique_ptr<Request> request, int mode);
     void showButtons(bool emoticons, bool topic, bool mention, bool picture, bool voice);
     void placeMediaButtons(bool pictureFirst);
     void endSetup(int mode);
