@@ -50,16 +50,25 @@ QString uniqueText(const QString &what)
     return what + u" "_s + QString::number(QRandomGenerator::global()->bounded(1000000));
 }
 
-// Texts of the hint windows on screen now.
-QStringList hintTexts()
+// Records the text of every hint window as it shows: a hint frees itself after a second,
+// so looking at the screen later could miss one.
+class HintRecorder : public QObject
 {
+public:
+    HintRecorder() { qApp->installEventFilter(this); }
+    ~HintRecorder() override { qApp->removeEventFilter(this); }
     QStringList texts;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *hint = qobject_cast<TfrmErrorHint *>(widget); hint && hint->isVisible())
-            texts << hint->text();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *hint = qobject_cast<TfrmErrorHint *>(watched))
+                texts << hint->text();
+        }
+        return false;
     }
-    return texts;
-}
+};
 
 class ComposerRoad : public ::testing::Test
 {
@@ -121,7 +130,7 @@ protected:
 
     bool hintShown(const QString &text, int times = 1) const
     {
-        return test::waitUntil([&] { return hintTexts().count(text) >= times; }, kAnswerMs);
+        return test::waitUntil([&] { return hints.texts.count(text) >= times; }, kAnswerMs);
     }
 
     // Types into a composer and sends; waits for the result overlay (or the window's end).
@@ -145,6 +154,7 @@ protected:
         main->DoItemNotice(type, sender);
     }
 
+    HintRecorder hints;
     QTemporaryDir configDir;
     TClientConfigOpt clientConfig{configDir.path() + u"/"_s};
     TDataModule1 dataModule;
