@@ -217,4 +217,10 @@ private:
     QString m_ownId;
 };
 
+// Opens an http or https link in the desktop's browser; any other scheme is refused.
+bool OpenWebLink(const QString &link);
+// A viewer window with a picture of the picture cache, fitted to the screen; nothing for a
+// file outside the cache or one that is no picture.
+QWidget *ShowCachedPicture(const QString &path);
+
 } // namespace velmor

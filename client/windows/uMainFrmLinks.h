@@ -21,6 +21,8 @@ struct TMainWindowLinks
     std::function<void()> OpenNewMessageComposer;
     std::function<void()> OpenChatRoomComposer;
     std::function<void(std::shared_ptr<TSendPieceRequest> request)> OpenNoteComposer;
+    // The channel voice-blog window of a channel.
+    std::function<void(const QString &channelId)> OpenChannelBlog;
     // The personal-info window of userId, seen by viewerId.
     std::function<void(const QString &userId, const QString &viewerId)> OpenPersonalInfo;
     // The settings window; it calls nicknameChanged when the user renames themself.
@@ -38,6 +40,8 @@ struct TMainWindowLinks
 
 // The program's one set of links.
 TMainWindowLinks &MainWindowLinks();
+// Fills the composer links (new message, chat room, note to the programme on air).
+void InstallComposerLinks();
 
 // The update check: runs on a worker thread and answers the number of files downloaded and
 // waiting to be installed.

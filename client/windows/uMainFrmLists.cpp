@@ -1,18 +1,13 @@
-// The main window's list: header and list switching, feed kinds, paging strips and the
-// item-action notices of the views.
+// The main window's list: header and list switching, feed kinds and paging strips.
 
 #include "uMainFrm.h"
 
 #include "KwoScrollBoxNew.h"
-#include "uBlogA.h"
 #include "uFeedLoader.h"
 #include "uKwoLabel.h"
 #include "uKwoNetImage.h"
 #include "uKwoPublicPicture.h"
-#include "WeiboCollectionVo.h"
 #include "WeiboProtocol.h"
-#include "DeleteMessageVo.h"
-#include "DeleteMessageCollectionVo.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -148,23 +143,6 @@ void TfrmMain::wheelEvent(QWheelEvent *event)
     bar->setValue(bar->value() - event->angleDelta().y());
     sbxMyInfo->CheckScrollEnd();
     event->accept();
-}
-
-// The actions on messages (composers, delete, collect, users, links) come with the windows
-// that carry them out; until then a busy "more" button is given back at once.
-void TfrmMain::DoItemNotice(TBlogNoticeType type, TBlogNoticeSender &sender)
-{
-    if (type != bntImgDel && type != bntImgSC && type != bntImgDelSC)
-        return;
-    QString messageId;
-    if (auto *del = dynamic_cast<TDeleteMessageRequest *>(sender.Request.get()))
-        messageId = del->mi_id;
-    else if (auto *collect = dynamic_cast<TWeiboCollectionRequest *>(sender.Request.get()))
-        messageId = collect->mi_id;
-    else if (auto *uncollect = dynamic_cast<TDeleteMessageCollectionRequest *>(sender.Request.get()))
-        messageId = uncollect->mi_id;
-    if (auto *panel = qobject_cast<TBlogA *>(sbxMyInfo->FindItem(messageId)))
-        RestoreAction(panel, 1);
 }
 
 } // namespace velmor

@@ -166,7 +166,7 @@ void drawButtons(ResourceSink &sink)
         {"ok_", 60, 27, u"返回", Fill::Secondary, false},
         {"bt_fh", 60, 27, u"返回", Fill::Secondary, false},
         {"bt_dlzqx", 60, 27, u"取消", Fill::Secondary, false},
-        {"bt_fs", 60, 27, u"发送", Fill::Primary, false},
+        {"bt_fs", 60, 27, u"发送", Fill::Primary, true},
         {"bt_qd", 60, 27, u"确定", Fill::Primary, false},
         {"bt_qx", 60, 27, u"取消", Fill::Secondary, false},
         {"bt_yy_", 60, 27, u"应用", Fill::Primary, true},

@@ -9,6 +9,7 @@
 #include "uSmallNoteReBackPanel.h"
 
 #include "TestEnv.h"
+#include "WidgetClick.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -21,14 +22,7 @@ using namespace velmor;
 
 namespace {
 
-void click(QWidget *widget)
-{
-    const QPoint at(1, 1);
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
+using velmor::test::click;
 
 TGetPieceData note(const QString &content)
 {

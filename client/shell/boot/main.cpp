@@ -6,6 +6,7 @@
 #include "uHomeFrm.h"
 #include "uKwoPublicSystem.h"
 #include "uMainFrm.h"
+#include "uMainFrmLinks.h"
 #include "uMainSmallFrm.h"
 #include "uMusicPlayFrm.h"
 #include "uPublicData.h"
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
     TDataModule1 dataModule;
     dataModule.MuteNotices = [](bool muted) { frmPlayMusic().SetNoticeMuted(muted); };
     ReleaseManager();
+    InstallComposerLinks();
     TfrmBoot boot(TBootWindowFactories{
         .NewHome = [] {
             auto *home = new TfrmHome;
