@@ -3,7 +3,7 @@
 
 #include "AppSettings.h"
 #include "HttpClient.h"
-#include "KwoTimer.h"
+#include "HandBacks.h"
 #include "LoopbackHttpServer.h"
 #include "ScopedState.h"
 #include "TestEnv.h"
@@ -50,16 +50,6 @@ QColor centreColour(const TImage &image)
 {
     const QImage shown = image.picture();
     return shown.pixelColor(shown.width() / 2, shown.height() / 2);
-}
-
-// No worker runs and every hand-back timer of the control has fired: nothing more can
-// reach it.
-bool settled(const QObject &control)
-{
-    if (RunningWorkerCount() != 0)
-        return false;
-    const QList<TKwoTimer *> handBacks = control.findChildren<TKwoTimer *>();
-    return std::all_of(handBacks.begin(), handBacks.end(), [](const TKwoTimer *timer) { return timer->Tag() == 1; });
 }
 
 class NetImageTest : public ::testing::Test
@@ -113,7 +103,7 @@ TEST_F(NetImageTest, CacheHitFiresLoadCompleteOnceAfterTheCallAndStartsNoDownloa
     EXPECT_EQ(image->LocalPath, PictureCachePath(url));
     EXPECT_EQ(centreColour(*image), QColor(Qt::green));
     ASSERT_TRUE(test::waitUntil([&] { return completes == 1; }));
-    ASSERT_TRUE(test::waitUntil([&] { return settled(*image); }));
+    ASSERT_TRUE(test::waitUntil([&] { return test::handBacksSettled(*image); }));
     EXPECT_EQ(completes, 1);
     EXPECT_TRUE(srv.requests().isEmpty());
 }
@@ -166,7 +156,7 @@ TEST_F(NetImageTest, TwoQuickLoadsEndWithTheSecondPicture)
     EXPECT_EQ(centreColour(*image), QColor(Qt::blue));
 
     srv.release(); // the first answer arrives late
-    ASSERT_TRUE(test::waitUntil([&] { return settled(*image); }));
+    ASSERT_TRUE(test::waitUntil([&] { return test::handBacksSettled(*image); }));
     EXPECT_EQ(completes, 1);
     EXPECT_EQ(centreColour(*image), QColor(Qt::blue));
     EXPECT_EQ(image->Url, second);
@@ -208,7 +198,7 @@ TEST_P(NetImageFailureTest, EveryAttemptFailsThenLoadFailedAndOneLoadComplete)
     EXPECT_EQ(image->graphic().data, placeholder);
     EXPECT_EQ(image->isAnimated(), animated);
     EXPECT_TRUE(image->LocalPath.isEmpty());
-    ASSERT_TRUE(test::waitUntil([&] { return settled(*image); }));
+    ASSERT_TRUE(test::waitUntil([&] { return test::handBacksSettled(*image); }));
     EXPECT_EQ(completes, 1);
 }
 
@@ -223,7 +213,7 @@ TEST_F(NetImageTest, UnreachableServerEndsInLoadFailedWithOneLoadComplete)
     image->LoadUrl(u"http://127.0.0.1:%1/pics/x.png"_s.arg(test::freePort()));
     ASSERT_TRUE(test::waitUntil([&] { return completes == 1; }));
     EXPECT_EQ(image->LoadStatus(), lsLoadFailed);
-    ASSERT_TRUE(test::waitUntil([&] { return settled(*image); }));
+    ASSERT_TRUE(test::waitUntil([&] { return test::handBacksSettled(*image); }));
     EXPECT_EQ(completes, 1);
 }
 

@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "HttpClient.h"
 #include "LoopbackHttpServer.h"
+#include "ScopedState.h"
 #include "WireParse.h"
 
 #include <QFile>
@@ -25,7 +26,7 @@ protected:
         s.MessageReadHost = s.MessageWriteHost = base;
         AppSettings::set(s);
     }
-    void TearDown() override { HttpClient::setDefaultReadTimeout(15000); }
+    void TearDown() override { HttpClient::setDefaultReadTimeout(savedReadTimeout); }
 
     void answer(const QByteArray &body, int status = 200) { server.setReply(CannedReply::json(body, status)); }
 
@@ -51,6 +52,8 @@ protected:
 
     bool sentMultipart() const { return server.lastRequest().header("Content-Type").startsWith("multipart/form-data"); }
 
+    const ScopedAppSettings restoreSettings;
+    const int savedReadTimeout = HttpClient::defaultReadTimeout();
     LoopbackHttpServer server;
     QTemporaryDir files;
 };
