@@ -369,8 +369,9 @@ TEST_F(BlogATest, PanelIsReleasableOnceNothingLoads)
     ASSERT_TRUE(velmor::test::waitUntil([&] { return panel->IfLoadComplete(); }, 20'000));
     EXPECT_EQ(panel->Tag(), 1);
     EXPECT_FALSE(panel->tmrLoad.isActive());
+    // From the server, or from the cache when a parallel run of this test saved it first:
+    // the badge's cache name is the designed one, the same in every run.
     EXPECT_EQ(panel->imgBadge->LoadStatus(), lsLoadSucc);
-    EXPECT_EQ(service.requests().size(), 1);
 }
 
 TEST_F(BlogATest, YoungMessagesFetchPicturesFromTheNumericAddress)
