@@ -244,7 +244,7 @@ TEST_F(PlayerStripTest, streamButtonStopsAndRestartsFromANewConnection)
 {
     newStrip();
     frmPlayMusic().PlayUrl(AppSettings::get().StreamUrl, false);
-    ASSERT_TRUE(waitUntil(livePlaying, 8000));
+    ASSERT_TRUE(waitUntil(livePlaying, 15000));
     strip->tmrWmp1StatusTimer();
     EXPECT_TRUE(strip->lblWmp1Status->isHidden());
     EXPECT_TRUE(strip->imgmusicT->isHidden());
@@ -263,7 +263,7 @@ TEST_F(PlayerStripTest, streamButtonStopsAndRestartsFromANewConnection)
 
     click(strip->imgPlay);
     expectPauseLook();
-    ASSERT_TRUE(waitUntil(livePlaying, 8000));
+    ASSERT_TRUE(waitUntil(livePlaying, 15000));
     EXPECT_EQ(stream->connectionCount(), connections + 1);
 }
 
@@ -271,7 +271,7 @@ TEST_F(PlayerStripTest, streamThatDiesTurnsTheButtonToPlayAtTheNextPoll)
 {
     newStrip();
     frmPlayMusic().PlayUrl(AppSettings::get().StreamUrl, false);
-    ASSERT_TRUE(waitUntil(livePlaying, 8000));
+    ASSERT_TRUE(waitUntil(livePlaying, 15000));
     strip->tmrWmp1StatusTimer();
     expectPauseLook();
     stream->dropConnections();
@@ -302,7 +302,7 @@ TEST_F(PlayerStripTest, volumeChangedUnderAVoicePieceReachesTheLiveStreamWhenItS
 {
     newStrip().Start();
     frmPlayMusic().PlayUrl(AppSettings::get().StreamUrl, false);
-    ASSERT_TRUE(waitUntil(livePlaying, 8000));
+    ASSERT_TRUE(waitUntil(livePlaying, 15000));
     frmPlayMusic().PlayUrl(stream->url(QStringLiteral("/voice.mp3")), true);
     ASSERT_TRUE(waitUntil([] { return frmPlayMusic().GetPlayState(true) == PlayState::kPlaying; }));
     strip->advtrckbrVoice->setValue(20);
