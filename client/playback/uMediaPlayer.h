@@ -60,6 +60,7 @@ public:
 
 Q_SIGNALS:
     void PlayStateChange(int NewState);
+    void VolumeChange(int volume);
 
 private:
     static void onVlcEvent(const libvlc_event_t *event, void *self);

@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "uKwoPublicFiles.h"
 #include "uKwoPublicRes.h"
+#include "uKwoPublicInstall.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -112,7 +113,7 @@ void TfrmPlayMusic::wmp2PlayStateChange(int NewState)
 void TfrmPlayMusic::PlaySound(const QString &name)
 {
     // The resource is written out once; later calls play the file already there.
-    const QString file = ExtractResToFile(name, u".mp3"_s, GetAppPath() + u"res/"_s);
+    const QString file = ExtractResToFile(name, u".mp3"_s, GetUserDataPath() + u"res/"_s);
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
     wmp3->setURL(file);

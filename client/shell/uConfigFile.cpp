@@ -2,6 +2,7 @@
 
 #include "uKwoPublicFiles.h"
 #include "uKwoPublicText.h"
+#include "uKwoPublicInstall.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -66,7 +67,7 @@ ReadOutcome readLastRecord(const QString &path, qsizetype recordSize, QByteArray
 QString recordFolder(const QString &folder)
 {
     if (folder.isEmpty())
-        return GetAppPath() + QStringLiteral("ccfs/");
+        return GetUserDataPath() + QStringLiteral("ccfs/");
     return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 

@@ -59,6 +59,7 @@ void TfrmMain::handleIMData(const TIMData &data)
         handlePrivateMessage(data.Body);
     else if (data.MsgType == u"chat_room"_s)
         handleChatRoomLine(data.Body);
+    Q_EMIT IMDataHandled(data);
 }
 
 void TfrmMain::noticeSoundAndFlash()

@@ -1,6 +1,7 @@
 // VelmorFm: the client. Start-up order matters: the data module and the release manager
 // exist before any window, and the boot form opens the home window.
 
+#include "DesktopIntegration.h"
 #include "VelmorFonts.h"
 #include "uBootFrm.h"
 #include "uHomeFrm.h"
@@ -27,9 +28,15 @@ int main(int argc, char **argv)
     TDataModule1 dataModule;
     dataModule.MuteNotices = [](bool muted) { frmPlayMusic().SetNoticeMuted(muted); };
     ReleaseManager();
+    TDesktopIntegration desktop;
     TfrmBoot boot(TBootWindowFactories{
         .NewHome = [] { return new TfrmHome; },
-        .NewMain = [] { return new TfrmMain; },
+        .NewMain =
+            [&desktop] {
+                auto *main = new TfrmMain;
+                desktop.AttachMainWindow(main);
+                return main;
+            },
         .NewMini = [] { return new TfrmMainSmall; },
         .NewPrograms = {},
     });
