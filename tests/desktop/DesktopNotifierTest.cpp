@@ -21,8 +21,11 @@ using namespace velmor::test;
 
 namespace {
 
+const QString kMarker = QStringLiteral("marker");
+
 struct Shown
 {
+    QString app;
     uint replaces;
     QString body;
     QStringList actions;
@@ -51,10 +54,10 @@ public:
     }
 
 public Q_SLOTS:
-    uint Notify(const QString &, uint replaces, const QString &, const QString &, const QString &body,
+    uint Notify(const QString &app, uint replaces, const QString &, const QString &, const QString &body,
                 const QStringList &actions, const QVariantMap &, int)
     {
-        Calls.append({replaces, body, actions});
+        Calls.append({app, replaces, body, actions});
         return replaces != 0 ? replaces : uint(Calls.size());
     }
     QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
@@ -96,17 +99,15 @@ protected:
 
     QString loginName() const { return module.LoginResponse->data.ui_loginname; }
     bool shownCount(qsizetype n) { return waitUntil([&] { return server->Calls.size() >= n; }, 15000); }
-    // Nothing more arrives: a marker notice sent afterwards while hidden is the next call.
+    // The calls the notifier made, known once a marker call sent afterwards on the same
+    // connection (the bus keeps one sender's messages in order) has arrived.
     qsizetype callsBeforeMarker()
     {
-        mainWindow.hide();
-        const qsizetype before = server->Calls.size();
-        TDesktopNotifier marker(bus->Connect(QStringLiteral("marker")));
-        marker.ClientInSight = [] { return false; };
-        marker.Enabled = [] { return true; };
-        marker.Notice(TPushNotice::NewFan);
-        EXPECT_TRUE(shownCount(before + 1));
-        QDBusConnection::disconnectFromBus(QStringLiteral("marker"));
+        QDBusMessage marker = QDBusMessage::createMethodCall(TDesktopNotifier::kServiceName, TDesktopNotifier::kObjectPath,
+                                                             TDesktopNotifier::kServiceName, QStringLiteral("Notify"));
+        marker << kMarker << 0u << QString() << QString() << QString() << QStringList() << QVariantMap() << -1;
+        QDBusConnection(QStringLiteral("client")).call(marker, QDBus::NoBlock);
+        EXPECT_TRUE(waitUntil([&] { return !server->Calls.isEmpty() && server->Calls.last().app == kMarker; }, 15000));
         return server->Calls.size() - 1;
     }
 
