@@ -5,11 +5,11 @@
 #include "DesktopIntegration.h"
 #include "DesktopOptions.h"
 #include "PrivateSessionBus.h"
+#include "TestNotificationServer.h"
 #include "TestEnv.h"
 #include "uIMProc.h"
 #include "uPublicData.h"
 
-#include <QDBusAbstractAdaptor>
 #include <QDBusMessage>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -22,50 +22,6 @@ using namespace velmor::test;
 namespace {
 
 const QString kMarker = QStringLiteral("marker");
-
-struct Shown
-{
-    QString app;
-    uint replaces;
-    QString body;
-    QStringList actions;
-};
-
-// What a desktop's notification daemon offers, recording every Notify.
-class NotificationServer : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    explicit NotificationServer(QDBusConnection bus) : m_bus(bus)
-    {
-        m_bus.registerObject(TDesktopNotifier::kObjectPath, this, QDBusConnection::ExportAllSlots);
-        m_bus.registerService(TDesktopNotifier::kServiceName);
-    }
-
-    QList<Shown> Calls;
-
-    void Click(uint id)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(TDesktopNotifier::kObjectPath, TDesktopNotifier::kServiceName,
-                                                         QStringLiteral("ActionInvoked"));
-        signal << id << QStringLiteral("default");
-        m_bus.send(signal);
-    }
-
-public Q_SLOTS:
-    uint Notify(const QString &app, uint replaces, const QString &, const QString &, const QString &body,
-                const QStringList &actions, const QVariantMap &, int)
-    {
-        Calls.append({app, replaces, body, actions});
-        return replaces != 0 ? replaces : uint(Calls.size());
-    }
-    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
-    void CloseNotification(uint) {}
-
-private:
-    QDBusConnection m_bus;
-};
 
 TIMData push(const char *type, const QString &body = {}, const char *countType = "")
 {
@@ -81,7 +37,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(bus->IsUp()) << "dbus-daemon did not start";
-        server = std::make_unique<NotificationServer>(bus->Connect(QStringLiteral("server")));
+        server = std::make_unique<TestNotificationServer>(bus->Connect(QStringLiteral("server")));
         module.MainFormRef = &mainWindow;
         module.LoginResponse->data.ui_loginname = QStringLiteral("xiaoming@velmor.local");
         notifier = std::make_unique<TDesktopNotifier>(bus->Connect(QStringLiteral("client")));
@@ -115,7 +71,7 @@ protected:
     QTemporaryDir records;
     TDataModule1 module;
     QWidget mainWindow;
-    std::unique_ptr<NotificationServer> server;
+    std::unique_ptr<TestNotificationServer> server;
     std::unique_ptr<TDesktopNotifier> notifier;
     QList<TPushNotice> opened;
 };
@@ -216,5 +172,3 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 } // namespace
-
-#include "DesktopNotifierTest.moc"

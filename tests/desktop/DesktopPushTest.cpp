@@ -6,6 +6,7 @@
 #include "DesktopIntegration.h"
 #include "MainWinTestSupport.h"
 #include "PrivateSessionBus.h"
+#include "TestNotificationServer.h"
 #include "TestEnv.h"
 #include "VelmorFonts.h"
 #include "uClientConfig.h"
@@ -13,7 +14,6 @@
 #include "uMainFrm.h"
 #include "uPublicData.h"
 
-#include <QDBusMessage>
 #include <QLabel>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -29,39 +29,6 @@ namespace {
 // One queue tick plus the way through the broker, on a loaded machine.
 constexpr int kPushArrivesMs = 15000;
 
-class NotificationServer : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    explicit NotificationServer(QDBusConnection bus) : m_bus(bus)
-    {
-        m_bus.registerObject(TDesktopNotifier::kObjectPath, this, QDBusConnection::ExportAllSlots);
-        m_bus.registerService(TDesktopNotifier::kServiceName);
-    }
-
-    QStringList Bodies;
-
-    void Click(uint id)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(TDesktopNotifier::kObjectPath, TDesktopNotifier::kServiceName,
-                                                         u"ActionInvoked"_s);
-        signal << id << u"default"_s;
-        m_bus.send(signal);
-    }
-
-public Q_SLOTS:
-    uint Notify(const QString &, uint, const QString &, const QString &, const QString &body, const QStringList &,
-                const QVariantMap &, int)
-    {
-        Bodies.append(body);
-        return uint(Bodies.size());
-    }
-
-private:
-    QDBusConnection m_bus;
-};
-
 TEST(DesktopPush, HostsNoteReplyWhileHiddenNotifiesOnceAndTheClickOpensTheNoteStrip)
 {
     test::UseStackSettings();
@@ -74,7 +41,7 @@ TEST(DesktopPush, HostsNoteReplyWhileHiddenNotifiesOnceAndTheClickOpensTheNoteSt
         ASSERT_TRUE(StartPush(BrokerConnectionString(), DataModule1().LoginResponse->data.ui_id));
     ASSERT_TRUE(test::waitUntil([] { return !DMIMProc()->SessionId().isEmpty(); }, 10000));
 
-    NotificationServer server(bus.Connect(u"server"_s));
+    test::TestNotificationServer server(bus.Connect(u"server"_s));
     QTemporaryDir records;
     TClientConfigOpt clientConfig(records.path() + u"/"_s);
     TDesktopIntegration desktop(bus.Connect(u"client"_s));
@@ -86,8 +53,9 @@ TEST(DesktopPush, HostsNoteReplyWhileHiddenNotifiesOnceAndTheClickOpensTheNoteSt
     const QString note = test::FirstNoteOfSeededUser();
     ASSERT_FALSE(note.isEmpty());
     test::RunOperator({u"reply-note"_s, note, u"收到 desktop %1"_s.arg(QRandomGenerator::global()->generate())});
-    ASSERT_TRUE(test::waitUntil([&] { return !server.Bodies.isEmpty(); }, kPushArrivesMs));
-    EXPECT_EQ(server.Bodies, QStringList{u"主持人回复了你的小纸条"_s});
+    ASSERT_TRUE(test::waitUntil([&] { return !server.Calls.isEmpty(); }, kPushArrivesMs));
+    ASSERT_EQ(server.Calls.size(), 1);
+    EXPECT_EQ(server.Calls.first().body, u"主持人回复了你的小纸条"_s);
     ASSERT_TRUE(test::waitUntil([&] { return desktop.Notifier().ShownId() != 0; }));
 
     server.Click(desktop.Notifier().ShownId());
@@ -96,5 +64,3 @@ TEST(DesktopPush, HostsNoteReplyWhileHiddenNotifiesOnceAndTheClickOpensTheNoteSt
 }
 
 } // namespace
-
-#include "DesktopPushTest.moc"

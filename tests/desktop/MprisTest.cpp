@@ -21,8 +21,6 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -55,11 +53,7 @@ protected:
         stream = new StreamServer;
         service = new LoopbackHttpServer;
         stream->addLive(QStringLiteral("/live.mp3"), readAll(live), 5000);
-        AppSettings settings = AppSettings::defaults();
-        settings.VlcOptions = testVlcOptions();
-        settings.StreamUrl = stream->url(QStringLiteral("/live.mp3"));
-        settings.ChannelReadHost = service->baseUrl();
-        AppSettings::set(settings);
+        AppSettings::set(playbackSettings(stream->url(QStringLiteral("/live.mp3")), service->baseUrl()));
     }
 
     static void TearDownTestSuite()
@@ -187,16 +181,8 @@ TEST_F(MprisTest, SignalsEveryChangeOfThePlaybackStatus)
 TEST_F(MprisTest, MetadataCarriesTheProgrammeOnAirWithItsCachedPicture)
 {
     connectDesktop();
-    QJsonObject data;
-    for (const char *field : {"ei_id", "if_guest", "if_content", "if_date", "if_starttime", "if_endtime", "ii_description",
-                              "ii_image_one", "ei_name", "ei_phone", "ei_image", "ei_createtime", "ei_descriptions"})
-        data.insert(QLatin1StringView(field), QString());
-    data.insert(QStringLiteral("if_id"), QStringLiteral("4711"));
-    data.insert(QStringLiteral("ei_nickname"), QStringLiteral("主持人甲"));
-    data.insert(QStringLiteral("ii_name"), QStringLiteral("晚间节目"));
-    data.insert(QStringLiteral("ii_image"), kPicture);
-    const QJsonObject top{{QStringLiteral("status"), 0}, {QStringLiteral("error"), QString()}, {QStringLiteral("data"), data}};
-    service->setReply(CannedReply::json(QJsonDocument(top).toJson(QJsonDocument::Compact)));
+    service->setReply(CannedReply::json(
+        itemInfoAnswer(QStringLiteral("4711"), QStringLiteral("主持人甲"), QStringLiteral("晚间节目"), kPicture)));
     // The picture is in the cache as the strip's image would have left it.
     QDir().mkpath(PictureCacheFolder());
     QFile cached(PictureCachePath(kPicture));
