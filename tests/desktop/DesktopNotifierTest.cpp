@@ -149,8 +149,9 @@ TEST_P(PushKinds, NotifyOnlyWhatTheUserActsOn)
         notifier->PushHandled(data);
     const qsizetype calls = callsBeforeMarker();
     EXPECT_EQ(calls, GetParam().notices);
-    if (calls > 0)
+    if (calls > 0) {
         EXPECT_EQ(server->Calls.first().body, GetParam().body);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -37,8 +37,9 @@ TEST(DesktopPush, HostsNoteReplyWhileHiddenNotifiesOnceAndTheClickOpensTheNoteSt
     ASSERT_TRUE(bus.IsUp());
     TDataModule1 dataModule;
     ASSERT_TRUE(test::LogInSeededUser());
-    if (!DMIMProc())
+    if (!DMIMProc()) {
         ASSERT_TRUE(StartPush(BrokerConnectionString(), DataModule1().LoginResponse->data.ui_id));
+    }
     ASSERT_TRUE(test::waitUntil([] { return !DMIMProc()->SessionId().isEmpty(); }, 10000));
 
     test::TestNotificationServer server(bus.Connect(u"server"_s));
