@@ -73,6 +73,7 @@ protected:
         strip = new TPlayerStrip(&host, TPlayerStrip::Variant::Main);
         client = std::make_unique<TMprisService>(bus->Connect(QStringLiteral("client")));
         ASSERT_TRUE(client->Register());
+        bus->Connect(QStringLiteral("desktop"));
         changes = std::make_unique<SignalRecorder>(desktop(), TMprisService::kObjectPath, kProperties,
                                                    QStringLiteral("PropertiesChanged"));
     }
@@ -88,7 +89,6 @@ protected:
     }
 
     static QDBusConnection desktop() { return QDBusConnection(QStringLiteral("desktop")); }
-    static void connectDesktop() { bus->Connect(QStringLiteral("desktop")); }
 
     static QVariant callPlayer(const QString &method)
     {
@@ -145,7 +145,6 @@ protected:
 
 TEST_F(MprisTest, IdentifiesItselfAndControlsTheLiveStream)
 {
-    connectDesktop();
     EXPECT_EQ(property(TMprisService::kRootInterface, QStringLiteral("CanRaise")), true);
     EXPECT_EQ(property(TMprisService::kRootInterface, QStringLiteral("DesktopEntry")), QStringLiteral("velmorfm"));
     EXPECT_EQ(property(TMprisService::kPlayerInterface, QStringLiteral("CanSeek")), false);
@@ -169,7 +168,6 @@ TEST_F(MprisTest, IdentifiesItselfAndControlsTheLiveStream)
 
 TEST_F(MprisTest, SignalsEveryChangeOfThePlaybackStatus)
 {
-    connectDesktop();
     callPlayer(QStringLiteral("Play"));
     ASSERT_TRUE(waitUntil([&] { return announced(QStringLiteral("PlaybackStatus")).contains(QStringLiteral("Playing")); }, 20000));
     callPlayer(QStringLiteral("Stop"));
@@ -180,7 +178,6 @@ TEST_F(MprisTest, SignalsEveryChangeOfThePlaybackStatus)
 
 TEST_F(MprisTest, MetadataCarriesTheProgrammeOnAirWithItsCachedPicture)
 {
-    connectDesktop();
     service->setReply(CannedReply::json(
         itemInfoAnswer(QStringLiteral("4711"), QStringLiteral("主持人甲"), QStringLiteral("晚间节目"), kPicture)));
     // The picture is in the cache as the strip's image would have left it.
@@ -206,7 +203,6 @@ TEST_F(MprisTest, MetadataCarriesTheProgrammeOnAirWithItsCachedPicture)
 
 TEST_F(MprisTest, VolumeFollowsTheVolumeBarBothWays)
 {
-    connectDesktop();
     QDBusMessage set = QDBusMessage::createMethodCall(TMprisService::kServiceName, TMprisService::kObjectPath, kProperties,
                                                       QStringLiteral("Set"));
     set << TMprisService::kPlayerInterface << QStringLiteral("Volume") << QVariant::fromValue(QDBusVariant(0.3));
@@ -222,7 +218,6 @@ TEST_F(MprisTest, VolumeFollowsTheVolumeBarBothWays)
 
 TEST_F(MprisTest, RaiseOpensTheMainPanel)
 {
-    connectDesktop();
     host.setProperty("Tag", kCurrentViewTag);
     module.AddBossKeyWindow(&host);
     ASSERT_FALSE(host.isVisible());
