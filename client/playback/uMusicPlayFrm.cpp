@@ -1,9 +1,8 @@
 #include "uMusicPlayFrm.h"
 
 #include "AppSettings.h"
-#include "uKwoPublicFiles.h"
-#include "uKwoPublicRes.h"
 #include "uKwoPublicInstall.h"
+#include "uKwoPublicRes.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,7 @@
 #include "uConfigFile.h"
 
-#include "uKwoPublicFiles.h"
-#include "uKwoPublicText.h"
 #include "uKwoPublicInstall.h"
+#include "uKwoPublicText.h"
 
 #include <QFile>
 #include <QSaveFile>
