@@ -132,20 +132,13 @@ TEST_F(DesktopNotifierTest, NothingWhileTheBossKeyHidesTheClient)
 TEST(DesktopNotifierWithoutBus, StaysSilent)
 {
     TDataModule1 module;
-    static QStringList said;
-    said.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-        said.append(text);
-    });
-    {
-        TDesktopNotifier notifier(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("none")));
+    const QStringList said = saidWithoutBus([](QDBusConnection bus) {
+        TDesktopNotifier notifier(bus);
         notifier.ClientInSight = [] { return false; };
         notifier.Enabled = [] { return true; };
         notifier.PushHandled(push("user_occasionally", QStringLiteral("{}")));
         EXPECT_EQ(notifier.ShownId(), 0u);
-    }
-    qInstallMessageHandler(previous);
-    QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+    });
     EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
 }
 

@@ -229,19 +229,12 @@ TEST_F(MprisTest, RaiseOpensTheMainPanel)
 TEST(MprisWithoutBus, RegistersNothingAndSaysNothing)
 {
     TDataModule1 module;
-    static QStringList said;
-    said.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-        said.append(text);
-    });
-    {
-        TMprisService client(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("none")));
+    const QStringList said = saidWithoutBus([](QDBusConnection bus) {
+        TMprisService client(bus);
         EXPECT_FALSE(client.Register());
         frmPlayMusic().wmp1->setVolume(20);
         frmPlayMusic().wmp1->setVolume(50);
-    }
-    qInstallMessageHandler(previous);
-    QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+    });
     EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
 }
 

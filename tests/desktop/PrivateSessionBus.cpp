@@ -38,6 +38,19 @@ SignalRecorder::SignalRecorder(QDBusConnection bus, const QString &path, const Q
     bus.connect({}, path, interface, name, this, SLOT(record(QDBusMessage)));
 }
 
+QStringList saidWithoutBus(const std::function<void(QDBusConnection bus)> &work)
+{
+    static QStringList said;
+    said.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { said.append(text); });
+    const QString name = QStringLiteral("nowhere");
+    work(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), name));
+    qInstallMessageHandler(previous);
+    QDBusConnection::disconnectFromBus(name);
+    return said;
+}
+
 QVariant callAndWait(QDBusConnection bus, const QDBusMessage &call)
 {
     QDBusPendingCall pending = bus.asyncCall(call);

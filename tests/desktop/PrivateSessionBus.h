@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <functional>
+
 namespace velmor::test {
 
 class PrivateSessionBus
@@ -40,6 +42,10 @@ public:
 public Q_SLOTS:
     void record(const QDBusMessage &message) { Messages.append(message); }
 };
+
+// Runs `work` with a connection to a bus that does not exist; what Qt's message handler got
+// meanwhile.
+QStringList saidWithoutBus(const std::function<void(QDBusConnection bus)> &work);
 
 // Waits for an asynchronous call on the event loop; the reply's first argument.
 QVariant callAndWait(QDBusConnection bus, const QDBusMessage &call);
