@@ -37,10 +37,7 @@ TEST(DesktopPush, HostsNoteReplyWhileHiddenNotifiesOnceAndTheClickOpensTheNoteSt
     ASSERT_TRUE(bus.IsUp());
     TDataModule1 dataModule;
     ASSERT_TRUE(test::LogInSeededUser());
-    if (!DMIMProc()) {
-        ASSERT_TRUE(StartPush(BrokerConnectionString(), DataModule1().LoginResponse->data.ui_id));
-    }
-    ASSERT_TRUE(test::waitUntil([] { return !DMIMProc()->SessionId().isEmpty(); }, 10000));
+    ASSERT_TRUE(test::StartSeededUserPush());
 
     test::TestNotificationServer server(bus.Connect(u"server"_s));
     QTemporaryDir records;

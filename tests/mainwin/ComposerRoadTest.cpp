@@ -83,9 +83,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(test::LogInSeededUser());
-        if (!DMIMProc())
-            ASSERT_TRUE(StartPush(BrokerConnectionString(), ownId()));
-        ASSERT_TRUE(test::waitUntil([] { return !DMIMProc()->SessionId().isEmpty(); }, 10000));
+        ASSERT_TRUE(test::StartSeededUserPush());
         main = new TfrmMain(&clientConfig);
         main->show();
         ASSERT_TRUE(listLoaded());

@@ -64,13 +64,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(test::LogInSeededUser());
-        if (!DMIMProc()) {
-            const TUserLoginData &user = DataModule1().LoginResponse->data;
-            ASSERT_FALSE(user.push_token.isEmpty()) << "the stack's service issues push tokens";
-            ASSERT_TRUE(StartPush(UserBrokerConnectionString(user.ui_id, user.push_token), ownId()));
-        }
-        ASSERT_TRUE(test::waitUntil([] { return !DMIMProc()->SessionId().isEmpty(); }, 15000));
-        ASSERT_TRUE(test::WaitUntilPushSubscribed());
+        ASSERT_TRUE(test::StartSeededUserPush());
     }
 
     void TearDown() override

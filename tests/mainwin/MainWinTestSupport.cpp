@@ -118,3 +118,21 @@ QString FirstNoteOfSeededUser()
 }
 
 } // namespace velmor::test
+
+namespace velmor::test {
+
+::testing::AssertionResult StartSeededUserPush()
+{
+    if (!DMIMProc()) {
+        const TUserLoginData &user = DataModule1().LoginResponse->data;
+        if (user.push_token.isEmpty())
+            return ::testing::AssertionFailure() << "the stack's service issued no push token";
+        if (!StartPush(UserBrokerConnectionString(user.ui_id, user.push_token), user.ui_id))
+            return ::testing::AssertionFailure() << "the push session did not start";
+    }
+    if (!waitUntil([] { return !DMIMProc()->SessionId().isEmpty(); }, 15000))
+        return ::testing::AssertionFailure() << "no broker session within 15 s";
+    return WaitUntilPushSubscribed();
+}
+
+} // namespace velmor::test

@@ -24,5 +24,8 @@ QString FirstNoteOfSeededUser();
 // Waits until the push session of the run receives what is published on its topics (see the
 // definition for how); at most once per broker session.
 ::testing::AssertionResult WaitUntilPushSubscribed();
+// Starts the run's push session as the logged-in seeded user, with its own push token (once
+// per run), and waits until it receives what is published on its topics.
+::testing::AssertionResult StartSeededUserPush();
 
 } // namespace velmor::test

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Builds the .deb in its own build tree (configured with VELMOR_PACKAGED=ON), unpacks it into
+# Builds the .deb in its own build tree BUILD_DIR-package (configured with VELMOR_PACKAGED=ON;
+# beside BUILD_DIR and with ccache's base folder at the source, so that every object but the
+# one the option changes comes from the cache of the main build), unpacks it into
 # a temporary root with dpkg -x, checks what it installs and what it depends on, and starts
 # the unpacked client on a private Xvfb until its home window shows, with a home folder of
 # its own: per-user files must land in the XDG data folder, never beside the program.
 #   tests/package/package-test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 src=$(cd "$1" && pwd)
-build=$2/package
+build=${2%/}-package
+export CCACHE_BASEDIR=$src CCACHE_NOHASHDIR=true
+werror=$(sed -n 's/^VELMOR_WERROR:BOOL=//p' "$2/CMakeCache.txt" 2>/dev/null || true)
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [[ -z ${VELMOR_PACKAGE_INNER:-} ]]; then
-  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOR_PACKAGED=ON -DBUILD_TESTING=OFF >/dev/null
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOR_PACKAGED=ON -DBUILD_TESTING=OFF \
+        -DVELMOR_WERROR="${werror:-OFF}" >/dev/null
   cmake --build "$build" -j2 --target VelmorFm $(grep -q VelmorFmBoot "$build/build.ninja" && echo VelmorFmBoot)
   (cd "$build" && cpack -G DEB >/dev/null)
   export VELMOR_PACKAGE_INNER=1
