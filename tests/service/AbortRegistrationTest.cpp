@@ -64,8 +64,9 @@ TEST_P(AbortRegistrationTest, RegistersWhileOpenAndAnAbortEndsTheCall)
     EXPECT_EQ(NetRequests().IsRegistered(kId), GetParam().registers);
 
     NetRequests().AbortNetRequest(kId);
-    if (GetParam().registers)
+    if (GetParam().registers) {
         EXPECT_TRUE(waitUntil([&] { return returned.load(); }, 15000)) << "the abort did not end the call";
+    }
     server.release();
     caller.join();
     EXPECT_FALSE(NetRequests().IsRegistered(kId)) << "the registration outlived its call";
