@@ -349,6 +349,11 @@ void TfrmPersonalInfo::AddToCount(TKwoLabel *label, int delta)
     setCount(label, QString::number(qMax(0, label->text().toInt() + delta)));
 }
 
+void TfrmPersonalInfo::ShowFollowing(bool follows)
+{
+    setFollowButton(follows);
+}
+
 void TfrmPersonalInfo::setFollowButton(bool follows)
 {
     const QString prefix = follows ? kUnfollowHint : kFollowHint;
@@ -539,8 +544,8 @@ void TfrmPersonalInfo::settleFollow(const QString &targetId, bool follow, const 
         text = response.BodyText.isEmpty() ? kNoAnswerText : response.BodyText;
     ShowErrorHint(this, succeeded ? kHintSuccess : kHintFailure, text);
 
-    if (targetId == m_shownId)
-        setFollowButton(succeeded ? follow : !follow);
+    if (!succeeded && targetId == m_shownId)
+        setFollowButton(!follow);
     TLinkmanPanel *view = contactView(targetId);
     if (succeeded && view && !follow && sbxMyInfo->Param2 == kFollowsKind && isOwnProfile())
         sbxMyInfo->RemoveItemsByID({targetId});
@@ -624,8 +629,10 @@ void followCountsChanged(const QString &followerId, const QString &targetId, int
     for (const QPointer<TfrmPersonalInfo> &window : registry()) {
         if (!window)
             continue;
-        if (window->ShownId() == targetId)
+        if (window->ShownId() == targetId && window->ViewerId() == followerId) {
             window->AddToCount(window->lblFSCount, delta);
+            window->ShowFollowing(delta > 0);
+        }
         if (window->ShownId() == followerId)
             window->AddToCount(window->lblGZCount, delta);
     }

@@ -77,6 +77,8 @@ public:
     void AddNewFan();
     // Asks the service for the profile (done once, when the window opens).
     void RequestProfile();
+    // The viewer now follows (or no longer follows) the shown user.
+    void ShowFollowing(bool follows);
     // Adds delta to a count, never below 0, and centres it under its tab again.
     void AddToCount(TKwoLabel *label, int delta);
     // The notice handler of the list's views.

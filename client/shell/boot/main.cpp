@@ -10,6 +10,7 @@
 #include "uMainSmallFrm.h"
 #include "uMusicPlayFrm.h"
 #include "uPersonalInfoFrm.h"
+#include "uSysSettings.h"
 #include "uPublicData.h"
 #include "uReleaseManager.h"
 #include "uStartConfirm.h"
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
     ReleaseManager();
     InstallComposerLinks();
     InstallPersonalInfoLinks();
+    InstallSettingsLinks();
     TfrmBoot boot(TBootWindowFactories{
         .NewHome = [] {
             auto *home = new TfrmHome;
