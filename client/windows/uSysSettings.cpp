@@ -388,17 +388,27 @@ void TfrmSettings::ChooseAvatar(const QString &file)
 
 bool TfrmSettings::imgYYClick()
 {
-    if (changePassword() < 0)
+    m_passwordSent = false;
+    const int password = changePassword();
+    if (password < 0)
         return false;
+    m_passwordSent = password > 0;
     enableApply(false);
     saveProfile();
     saveOptions();
     return true;
 }
 
+// A password change keeps the window until its answer is known, so that a refused one can
+// be corrected where it was typed.
 void TfrmSettings::imgOKClick()
 {
-    if (!m_applyEnabled || imgYYClick())
+    m_closeWhenPasswordDone = false;
+    if (m_applyEnabled && !imgYYClick())
+        return;
+    if (m_passwordSent)
+        m_closeWhenPasswordDone = true;
+    else
         hide();
 }
 
@@ -520,11 +530,15 @@ int TfrmSettings::changePassword()
             else if (!succeeded)
                 text = answer.BodyText.isEmpty() ? kNoAnswerText : answer.BodyText;
             ShowErrorHint(this, succeeded ? kHintSuccess : kHintFailure, text);
+            m_passwordSent = false;
             if (succeeded) {
                 for (QLineEdit *edit : {edtPwdOld, edtPwdNew, edtPwdNewAgain})
                     edit->clear();
                 rememberPassword(sent.password);
+                if (m_closeWhenPasswordDone)
+                    hide();
             }
+            m_closeWhenPasswordDone = false;
             Q_EMIT PasswordAnswered(answer.status);
         });
     return 1;

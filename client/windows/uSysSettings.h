@@ -65,7 +65,8 @@ public:
     // Saves the profile, the password and the options; false (nothing sent, nothing
     // written) when the password fields are not valid.
     bool imgYYClick();
-    // Applies; the window closes only when that succeeded.
+    // Applies; the window closes only when that succeeded (with a password change, when
+    // the service accepted it).
     void imgOKClick();
     void imgCancelClick();
     // The avatar of a local picture file (the avatar tab's file choice).
@@ -111,7 +112,8 @@ private:
     bool m_applyEnabled = false;
     bool m_filling = false;
     QString m_avatarFile;
-    QString m_sentPassword;
+    bool m_passwordSent = false;
+    bool m_closeWhenPasswordDone = false;
 };
 
 // The program's one settings window, created on first use.
