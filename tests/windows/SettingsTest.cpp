@@ -79,6 +79,7 @@ protected:
         settings.UserWriteHost = server.baseUrl();
         settings.PasswordHost = server.baseUrl();
         AppSettings::set(settings);
+        ASSERT_TRUE(clientConfig.CreateDefault(kLoginName, true));
         TClientConfigRec record = TClientConfigRec::defaults(kLoginName);
         record.SavePassword = 1;
         record.AutoLogin = 1;
@@ -225,8 +226,7 @@ TEST_P(BadPasswords, KeepTheWindowWithTheirTextAndSendNothing)
     EXPECT_EQ(window->lblPwdModifyHint->text(), GetParam().hint);
     EXPECT_TRUE(window->pnlP2->isVisibleTo(window));
     QLineEdit *fields[] = {window->edtPwdOld, window->edtPwdNew, window->edtPwdNewAgain};
-    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == fields[GetParam().focused]; }, 2000)
-                || !QApplication::focusWidget());
+    EXPECT_EQ(window->focusWidget(), fields[GetParam().focused]);
     QApplication::processEvents();
     EXPECT_TRUE(server.requests().isEmpty());
 }
