@@ -3,6 +3,7 @@
 // takes both back; a pushed new fan lights the mark of the open own window.
 
 #include "KwoScrollBoxNew.h"
+#include "UserProtocol.h"
 #include "VelmorFonts.h"
 #include "uClientConfig.h"
 #include "uIMProc.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -129,27 +131,30 @@ TEST_F(PersonalInfoRoad, FollowingHerRaisesHerFansAndOwnFollowsAndTheFollowsList
 
 TEST_F(PersonalInfoRoad, ANewFanPushedByTheServiceLightsTheMarkOfTheOpenWindow)
 {
+    // A new user each run, so that the follow is new and the service announces it.
+    const QString nickname = u"粉丝%1"_s.arg(QRandomGenerator::global()->bounded(100000000));
+    TUserRegisterRequest registration;
+    registration.email = nickname.mid(2) + u"@fans.velmor.local"_s;
+    registration.nickname = nickname;
+    registration.password = u"secret1"_s;
+    registration.flag = u"3"_s;
+    TUserRegisterResponse registered;
+    QString text;
+    UserRegister(registration, registered, text);
+    ASSERT_EQ(registered.status, kStatusSuccess) << qPrintable(text);
+    ASSERT_TRUE(test::LogInSeededUser());  // the own session again
+
     if (!DMIMProc()) {
         ASSERT_TRUE(StartPush(BrokerConnectionString(), ownId()));
     }
     ASSERT_TRUE(test::waitUntil([] { return !DMIMProc()->SessionId().isEmpty(); }, 10000));
     main = new TfrmMain(&clientConfig);
+    main->show();
     TfrmPersonalInfo *own = openLoaded(ownId());
-    ASSERT_TRUE(contactsLoaded(own, own->imgFS));
-    // A seeded user who does not follow the own user yet (each run uses up one).
-    QString follower;
-    for (const QString &nickname : {u"阿强"_s, u"林小夕"_s, u"Velmor电台"_s, u"小红"_s, u"老王"_s}) {
-        if (!own->sbxMyInfo->FindItem(userId(nickname))) {
-            follower = nickname;
-            break;
-        }
-    }
-    if (follower.isEmpty())
-        GTEST_SKIP() << "every seeded user follows the own user already; reset the stack's data";
     own->imgBlogClick(own->imgBlog);
     ASSERT_FALSE(own->imgFsNewMsg->isVisible());
     const int fans = count(own->lblFSCount);
-    test::RunOperator({u"follow-as"_s, follower, u"小明"_s});
+    test::RunOperator({u"follow-as"_s, nickname, u"小明"_s});
     EXPECT_TRUE(test::waitUntil([&] { return own->imgFsNewMsg->isVisible(); }, kPushArrivesMs));
     EXPECT_EQ(count(own->lblFSCount), fans + 1);
 }
