@@ -9,6 +9,7 @@
 #include "uClientConfig.h"
 #include "uErrorHintFrm.h"
 #include "uKwoImgMouseOpt.h"
+#include "uKwoMsgBox.h"
 #include "uKwoNetImage.h"
 #include "uKwoPublicDate.h"
 #include "uKwoPublicFiles.h"
@@ -220,10 +221,6 @@ void TfrmSettings::setupOptions()
     RzHotKeyEdit1 = new QKeySequenceEdit(pnlP4);
     RzHotKeyEdit1->setGeometry(120, 180, 150, 22);
     connect(RzHotKeyEdit1, &QKeySequenceEdit::keySequenceChanged, this, [this] { enableApply(); });
-    lblBossKeyHint = new QLabel(pnlP4);
-    lblBossKeyHint->setGeometry(120, 206, 220, 18);
-    SetLabelColour(lblBossKeyHint, Qt::red);
-    lblBossKeyHint->hide();
 }
 
 void TfrmSettings::setupButtons()
@@ -310,7 +307,6 @@ void TfrmSettings::fillFields()
     for (QLineEdit *edit : {edtPwdOld, edtPwdNew, edtPwdNewAgain})
         edit->clear();
     lblPwdModifyHint->hide();
-    lblBossKeyHint->hide();
     TClientConfigRec record;
     m_clientConfig.ReadConfig(user->ui_loginname, record);
     tick(imgAutoLogin, record.AutoLogin != 0);
@@ -395,8 +391,7 @@ bool TfrmSettings::imgYYClick()
     m_passwordSent = password > 0;
     enableApply(false);
     saveProfile();
-    saveOptions();
-    return true;
+    return saveOptions();
 }
 
 // A password change keeps the window until its answer is known, so that a refused one can
@@ -555,11 +550,11 @@ void TfrmSettings::rememberPassword(const QString &password)
     m_clientConfig.WriteConfig(record);
 }
 
-void TfrmSettings::saveOptions()
+bool TfrmSettings::saveOptions()
 {
     const TUserLoginData *user = loginData();
     if (!user)
-        return;
+        return true;
     TClientConfigRec record;
     m_clientConfig.ReadConfig(user->ui_loginname, record);
     const TClientConfigRec before = record;
@@ -573,13 +568,13 @@ void TfrmSettings::saveOptions()
     }
     const QKeySequence keys = RzHotKeyEdit1->keySequence();
     const quint16 bossKey = keys.isEmpty() ? 0 : HotKeyCodeFromKey(keys[0]);
+    bool bossKeyTaken = true;
     if (bossKey != record.BossKey && bossKey != 0) {
-        if (DataModule1().RegisterBossKey(bossKey)) {
+        bossKeyTaken = DataModule1().RegisterBossKey(bossKey);
+        if (bossKeyTaken)
             record.BossKey = bossKey;
-        } else {
-            lblBossKeyHint->setText(u"该热键已被其他程序占用"_s);
-            lblBossKeyHint->show();
-        }
+        else
+            ShowBossKeyRefusedBox(this);
     }
     for (TImage *image : {imgMinToTray, imgExitTer, imgQuery}) {
         if (image->Tag() == 1)
@@ -587,6 +582,7 @@ void TfrmSettings::saveOptions()
     }
     if (!(record == before))
         m_clientConfig.WriteConfig(record);
+    return bossKeyTaken;
 }
 
 QString TfrmSettings::AutostartTarget()

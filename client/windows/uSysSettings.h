@@ -59,11 +59,10 @@ public:
     TImage *imgMinToTray = nullptr, *imgExitTer = nullptr, *imgQuery = nullptr;
     TImage *imgAutoBoot = nullptr, *imgAutoLogin = nullptr;
     QKeySequenceEdit *RzHotKeyEdit1 = nullptr;
-    QLabel *lblBossKeyHint = nullptr;
 
     void imgP1Click(TImage *tab);
-    // Saves the profile, the password and the options; false (nothing sent, nothing
-    // written) when the password fields are not valid.
+    // Saves the profile, the password and the options; false when the password fields
+    // are not valid (nothing sent, nothing written) or the boss key was refused.
     bool imgYYClick();
     // Applies; the window closes only when that succeeded (with a password change, when
     // the service accepted it).
@@ -105,7 +104,8 @@ private:
     // 0: the password is not being changed; 1: a change was sent; -1: the fields are wrong.
     int changePassword();
     void rememberPassword(const QString &password);
-    void saveOptions();
+    // False when the boss key was refused (another program holds it): the window stays.
+    bool saveOptions();
 
     TClientConfigOpt &m_clientConfig;
     TSysConfigOpt &m_sysConfig;
