@@ -107,6 +107,8 @@ TfrmSettings::TfrmSettings(TClientConfigOpt &clientConfig, TSysConfigOpt &sysCon
         *panel = new QWidget(this);
         (*panel)->setGeometry(1, 73, 342, 255);
         (*panel)->hide();
+        // The captions of the fields are drawn on the panel's background.
+        NewPicture(*panel, QRect(0, 0, 342, 255), u"bg_set_p%1"_s.arg(left / 85 + 1));
     }
     setupProfile();
     setupPassword();
@@ -202,24 +204,24 @@ void TfrmSettings::setupAvatar()
 
 void TfrmSettings::setupOptions()
 {
-    imgMinToTray = NewPicture(pnlP4, QRect(40, 30, 14, 14), u"dd_1"_s);
-    imgExitTer = NewPicture(pnlP4, QRect(40, 60, 14, 14), u"dd_1"_s);
-    imgQuery = NewPicture(pnlP4, QRect(40, 90, 14, 14), u"dd_1"_s);
+    imgMinToTray = NewPicture(pnlP4, QRect(30, 40, 14, 14), u"dd_1"_s);
+    imgExitTer = NewPicture(pnlP4, QRect(30, 66, 14, 14), u"dd_1"_s);
+    imgQuery = NewPicture(pnlP4, QRect(30, 90, 14, 14), u"dd_1"_s);
     imgQuery->hide();
     for (int action = caHideToTray; TImage *image : {imgMinToTray, imgExitTer})
         image->setProperty("CloseAction", action++);
     imgQuery->setProperty("CloseAction", 0);
     for (TImage *image : {imgMinToTray, imgExitTer, imgQuery})
         image->OnClick = [this](TImage *sender) { tickOneOf({imgMinToTray, imgExitTer, imgQuery}, sender); };
-    imgAutoBoot = NewPicture(pnlP4, QRect(40, 120, 14, 14), u"gxk_1"_s);
-    imgAutoLogin = NewPicture(pnlP4, QRect(40, 150, 14, 14), u"gxk_1"_s);
+    imgAutoBoot = NewPicture(pnlP4, QRect(30, 112, 14, 14), u"gxk_1"_s);
+    imgAutoLogin = NewPicture(pnlP4, QRect(30, 138, 14, 14), u"gxk_1"_s);
     for (TImage *mark : {imgAutoBoot, imgAutoLogin})
         mark->OnClick = [this](TImage *sender) {
             tick(sender, sender->Tag() == 0);
             enableApply();
         };
     RzHotKeyEdit1 = new QKeySequenceEdit(pnlP4);
-    RzHotKeyEdit1->setGeometry(120, 180, 150, 22);
+    RzHotKeyEdit1->setGeometry(86, 183, 150, 22);
     connect(RzHotKeyEdit1, &QKeySequenceEdit::keySequenceChanged, this, [this] { enableApply(); });
 }
 
