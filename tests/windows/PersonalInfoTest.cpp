@@ -23,8 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include "HintRecorder.h"
+
 using namespace Qt::StringLiterals;
 using namespace velmor;
+using velmor::test::HintRecorder;
 using velmor::test::CannedReply;
 using velmor::test::LoopbackHttpServer;
 
@@ -53,24 +56,6 @@ QByteArray contactsJson(int count, const QString &relation = u"-1"_s)
     return "{\"status\":\"0\",\"error\":\"\",\"data\":[" + members.join(',') + "]}";
 }
 
-// Records the text of every hint window as it shows (a hint frees itself after a second).
-class HintRecorder : public QObject
-{
-public:
-    HintRecorder() { qApp->installEventFilter(this); }
-    ~HintRecorder() override { qApp->removeEventFilter(this); }
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            if (auto *hint = qobject_cast<TfrmErrorHint *>(watched))
-                texts << hint->text();
-        }
-        return false;
-    }
-};
 
 class PersonalInfo : public ::testing::Test
 {

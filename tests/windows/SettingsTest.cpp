@@ -27,8 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include "HintRecorder.h"
+
 using namespace Qt::StringLiterals;
 using namespace velmor;
+using velmor::test::HintRecorder;
 using velmor::test::CannedReply;
 using velmor::test::LoopbackHttpServer;
 
@@ -37,23 +40,6 @@ namespace {
 constexpr int kAnswerMs = 10000;
 const QString kLoginName = u"xm@velmor.local"_s;
 
-class HintRecorder : public QObject
-{
-public:
-    HintRecorder() { qApp->installEventFilter(this); }
-    ~HintRecorder() override { qApp->removeEventFilter(this); }
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            if (auto *hint = qobject_cast<TfrmErrorHint *>(watched))
-                texts << hint->text();
-        }
-        return false;
-    }
-};
 
 class Settings : public ::testing::Test
 {
