@@ -8,9 +8,11 @@
 #include "uKwoNetImage.h"
 #include "uKwoPublicPicture.h"
 #include "uMainFrmParts.h"
+#include "uReleaseManager.h"
 
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -200,7 +202,22 @@ TLinkmanPanel *CreateLinkmanPanel(QWidget *parent, std::shared_ptr<TUserfollow> 
 {
     auto *panel = new TLinkmanPanel(parent, std::move(record));
     panel->show();
+    panel->startReleaseMark();
     return panel;
+}
+
+// The release manager frees a panel only once nothing loads into it any more.
+void TLinkmanPanel::startReleaseMark()
+{
+    auto *timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        const bool badgeLoading = m_typeBadge && m_typeBadge->LoadStatus() == lsLoading;
+        if (m_head->Avatar()->LoadStatus() == lsLoading || badgeLoading)
+            return;
+        setProperty("Tag", kReleaseTagDone);
+        timer->stop();
+    });
+    timer->start(kReleaseCheckMs);
 }
 
 } // namespace velmor

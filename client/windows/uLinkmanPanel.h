@@ -31,6 +31,7 @@ class TLinkmanPanel : public QWidget
     Q_OBJECT
 public:
     static constexpr int kWidth = 337;
+    static constexpr int kReleaseCheckMs = 1000;
 
     TLinkmanPanel(QWidget *parent, std::shared_ptr<TUserfollow> record);
     ~TLinkmanPanel() override;
@@ -47,6 +48,8 @@ public:
     QLabel *RegionLabel() const { return m_region; }
     TKwoNetImage *TypeBadge() const { return m_typeBadge; }
 
+    // Marks the panel safe to release (Tag 1) once the avatar and badge have loaded.
+    void startReleaseMark();
     // The user's own click on the follow or menu button (by its current picture).
     void FollowButtonClick();
     void MenuButtonClick();

@@ -19,6 +19,7 @@
 #include "uMainFrmLinks.h"
 #include "uMainFrmParts.h"
 #include "uPublicData.h"
+#include "uReleaseManager.h"
 #include "uSendBlogFrm.h"
 
 #include <QCloseEvent>
@@ -599,6 +600,7 @@ void TfrmPersonalInfo::closeEvent(QCloseEvent *event)
 {
     setTag(1);
     sbxMyInfo->Clear();
+    ReleaseManager().ReleaseByParent(sbxMyInfo->content());
     DataModule1().RemoveBossKeyWindow(this);
     event->accept();
 }

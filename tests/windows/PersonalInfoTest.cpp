@@ -242,6 +242,8 @@ TEST_P(ContactRelations, TheAnswerSetsTheRelationOrRestoresThePreviousOne)
     EXPECT_EQ(panel->FollowButton()->CommonResName, u"bt_jiab1"_s);
     ASSERT_TRUE(panel->RelationIcon());
     EXPECT_EQ(panel->RelationIcon()->ResName(), u"icon_gzw"_s);
+    // Nothing loads into it any more: the release manager may free it.
+    EXPECT_TRUE(test::waitUntil([&] { return panel->property("Tag").toInt() == 1; }, kAnswerMs));
     server.setReply("/attention_add.do", CannedReply::json(GetParam().reply));
     bool settled = false;
     QObject::connect(window, &TfrmPersonalInfo::FollowSettled, [&] { settled = true; });
