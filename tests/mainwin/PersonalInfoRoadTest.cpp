@@ -145,7 +145,9 @@ TEST_F(PersonalInfoRoad, ANewFanPushedByTheServiceLightsTheMarkOfTheOpenWindow)
     ASSERT_TRUE(test::LogInSeededUser());  // the own session again
 
     if (!DMIMProc()) {
-        ASSERT_TRUE(StartPush(BrokerConnectionString(), ownId()));
+        // The own broker account: the shared login may read the public topic only.
+        const TUserLoginData &user = DataModule1().LoginResponse->data;
+        ASSERT_TRUE(StartPush(UserBrokerConnectionString(user.ui_id, user.push_token), user.ui_id));
     }
     ASSERT_TRUE(test::waitUntil([] { return !DMIMProc()->SessionId().isEmpty(); }, 10000));
     main = new TfrmMain(&clientConfig);
