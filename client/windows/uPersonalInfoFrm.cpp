@@ -88,9 +88,14 @@ TfrmPersonalInfo::TfrmPersonalInfo(const QString &shownId, const QString &viewer
     setWindowTitle(u"个人信息"_s);
     setupUi();
     attachButtons();
+}
+
+bool TfrmPersonalInfo::HasUnseenFans() const
+{
     const auto *login = DataModule1().LoginResponse.get();
-    imgFsNewMsg->setVisible(isOwnProfile() && login && login->data.uc_new_fans != u"0"_s
-                            && !login->data.uc_new_fans.isEmpty());
+    const bool atLogin = isOwnProfile() && login && !login->data.uc_new_fans.isEmpty()
+                      && login->data.uc_new_fans != u"0"_s;
+    return atLogin || newFans().contains(m_shownId);
 }
 
 TfrmPersonalInfo::~TfrmPersonalInfo()
@@ -397,6 +402,8 @@ void TfrmPersonalInfo::imgBlogClick(QWidget *clicked)
         loadContacts(kLoadAction);
     } else if (tab == imgFS) {
         newFans().removeAll(m_viewerId);
+        if (isOwnProfile() && DataModule1().LoginResponse)
+            DataModule1().LoginResponse->data.uc_new_fans = u"0"_s;
         sbxMyInfo->Param2 = kFansKind;
         loadContacts(kLoadAction);
     } else if (tab == imgIntroduce) {
@@ -676,7 +683,7 @@ TfrmPersonalInfo *OpenPersonalInfo(const QString &shownId, const QString &viewer
     window->RequestProfile();
     window->imgBlogClick(window->imgBlog);
     placeWindow(window, previous);
-    if (newFans().contains(shownId))
+    if (window->HasUnseenFans())
         window->imgFsNewMsg->show();
     window->show();
     return window;

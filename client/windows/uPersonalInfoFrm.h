@@ -73,6 +73,8 @@ public:
     void imgAddGZClick();
     void imgTDClick();
     void imgPrivateMessageClick();
+    // New fans not seen yet: pushed while no window showed the user, or counted at login.
+    bool HasUnseenFans() const;
     // A new fan of the shown user arrived.
     void AddNewFan();
     // Asks the service for the profile (done once, when the window opens).

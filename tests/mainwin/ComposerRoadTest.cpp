@@ -68,7 +68,8 @@ protected:
     {
         ASSERT_TRUE(test::LogInSeededUser());
         if (!DMIMProc())
-            ASSERT_TRUE(StartPush(BrokerConnectionString(), ownId()));
+            ASSERT_TRUE(StartPush(UserBrokerConnectionString(ownId(), DataModule1().LoginResponse->data.push_token),
+                                  ownId()));
         ASSERT_TRUE(test::waitUntil([] { return !DMIMProc()->SessionId().isEmpty(); }, 10000));
         main = new TfrmMain(&clientConfig);
         main->show();

@@ -281,6 +281,20 @@ TEST_F(PersonalInfo, ANewFanReachesTheOpenWindowOrWaitsForTheNextOne)
     EXPECT_EQ(own->lblFSCount->text(), u"4"_s);
 }
 
+TEST_F(PersonalInfo, FansCountedAtLoginShowTheMarkUntilTheFansTabIsSeen)
+{
+    DataModule1().LoginResponse->data.uc_new_fans = u"2"_s;
+    server.setReply("/userinfo", CannedReply::json("{\"status\":\"0\",\"error\":\"\",\"data\":" + profileJson(kViewer, u"-1"_s) + "}"));
+    server.setReply("/follow", CannedReply::json(contactsJson(2)));
+    TfrmPersonalInfo *own = openLoaded(kViewer);
+    EXPECT_TRUE(own->imgFsNewMsg->isVisible());
+    ASSERT_TRUE(contactsAnswered(own, own->lblFSCount));
+    EXPECT_FALSE(own->imgFsNewMsg->isVisible());
+    delete own;
+    own = openLoaded(kViewer);
+    EXPECT_FALSE(own->imgFsNewMsg->isVisible());
+}
+
 TEST_F(PersonalInfo, OneWindowPerUserCascadedAndAStrangerShowsTheIntroduction)
 {
     TfrmPersonalInfo *first = openLoaded(kOther);
