@@ -26,8 +26,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
-#include <QScrollBar>
-#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -506,35 +504,26 @@ void TfrmPersonalInfo::imgAddGZClick()
     if (hint == kFollowHint) {
         auto request = std::make_unique<TAttentionUserRequest>();
         request->ai_id = m_shownId;
-        changeFollow(std::move(request), true);
+        changeFollow(std::move(request), &AttentionUser, true);
     } else {
         auto request = std::make_unique<TCancelAttentionUserRequest>();
         request->ai_id = m_shownId;
-        changeFollow(std::move(request), false);
+        changeFollow(std::move(request), &CancelAttentionUser, false);
     }
 }
 
-void TfrmPersonalInfo::changeFollow(std::unique_ptr<TBaseRequest> request, bool follow)
+template <class Request, class Response>
+void TfrmPersonalInfo::changeFollow(std::unique_ptr<Request> request,
+                                    void (*operation)(const Request &, Response &, QString &), bool follow)
 {
-    if (follow) {
-        auto *attention = static_cast<TAttentionUserRequest *>(request.get());
-        attention->ui_id = m_viewerId;
-        const QString target = attention->ai_id;
-        RunCall<TAttentionUserRequest, TAttentionUserResponse>(
-            this, std::move(*attention), &AttentionUser,
-            [this, target](const TAttentionUserRequest &, TAttentionUserResponse &answer) {
-                settleFollow(target, true, answer, answer.data);
-            });
+    if (!request)
         return;
-    }
-    auto *cancel = static_cast<TCancelAttentionUserRequest *>(request.get());
-    cancel->ui_id = m_viewerId;
-    const QString target = cancel->ai_id;
-    RunCall<TCancelAttentionUserRequest, TCancelAttentionUserResponse>(
-        this, std::move(*cancel), &CancelAttentionUser,
-        [this, target](const TCancelAttentionUserRequest &, TCancelAttentionUserResponse &answer) {
-            settleFollow(target, false, answer, answer.data);
-        });
+    request->ui_id = m_viewerId;
+    const QString target = request->ai_id;
+    RunCall<Request, Response>(this, std::move(*request), operation,
+                               [this, target, follow](const Request &, Response &answer) {
+                                   settleFollow(target, follow, answer, answer.data);
+                               });
 }
 
 void TfrmPersonalInfo::settleFollow(const QString &targetId, bool follow, const TBaseResponse &response,
@@ -582,10 +571,10 @@ void TfrmPersonalInfo::DoItemNotice(TBlogNoticeType type, TBlogNoticeSender &sen
 {
     switch (type) {
     case bntImgGZ:
-        changeFollow(sender.TakeRequest<TAttentionUserRequest>(), true);
+        changeFollow(sender.TakeRequest<TAttentionUserRequest>(), &AttentionUser, true);
         break;
     case bntImgDelGZ:
-        changeFollow(sender.TakeRequest<TCancelAttentionUserRequest>(), false);
+        changeFollow(sender.TakeRequest<TCancelAttentionUserRequest>(), &CancelAttentionUser, false);
         break;
     case bntImgPmsg:
         if (const TLinkmanPanel *view = contactView(sender.Value); view && MainWindowLinks().OpenPrivateMessage)
@@ -614,10 +603,7 @@ void TfrmPersonalInfo::closeEvent(QCloseEvent *event)
 
 void TfrmPersonalInfo::wheelEvent(QWheelEvent *event)
 {
-    QScrollBar *bar = sbxMyInfo->verticalScrollBar();
-    bar->setValue(bar->value() - event->angleDelta().y());
-    sbxMyInfo->CheckScrollEnd();
-    event->accept();
+    WheelScrollList(sbxMyInfo, event);
 }
 
 bool TfrmPersonalInfo::eventFilter(QObject *watched, QEvent *event)

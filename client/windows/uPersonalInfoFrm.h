@@ -111,7 +111,9 @@ private:
     void loadContacts(const QString &action);
     void showContacts(const QString &action, const QString &kind, TLoadUserInfoResponse &answer);
     QList<QWidget *> createContactViews(const TKwoDataList &dataList);
-    void changeFollow(std::unique_ptr<TBaseRequest> request, bool follow);
+    template <class Request, class Response>
+    void changeFollow(std::unique_ptr<Request> request, void (*operation)(const Request &, Response &, QString &),
+                      bool follow);
     void settleFollow(const QString &targetId, bool follow, const TBaseResponse &response, const QString &relation);
     TLinkmanPanel *contactView(const QString &userId) const;
     bool isOwnProfile() const { return m_shownId == m_viewerId; }

@@ -102,19 +102,11 @@ protected:
         return count;
     }
 
-    bool profileAnswered()
+    template <class Signal>
+    bool answered(Signal signal)
     {
         bool done = false;
-        auto connection = QObject::connect(window, &TfrmSettings::ProfileAnswered, [&] { done = true; });
-        const bool ok = test::waitUntil([&] { return done; }, kAnswerMs);
-        QObject::disconnect(connection);
-        return ok;
-    }
-
-    bool passwordAnswered()
-    {
-        bool done = false;
-        auto connection = QObject::connect(window, &TfrmSettings::PasswordAnswered, [&] { done = true; });
+        auto connection = QObject::connect(window, signal, [&] { done = true; });
         const bool ok = test::waitUntil([&] { return done; }, kAnswerMs);
         QObject::disconnect(connection);
         return ok;
@@ -170,7 +162,7 @@ TEST_F(Settings, AChangedNicknameAndRegionAreSentAloneAndShowAfterReopening)
     window->cbbCity->setCurrentText(u"杭州"_s);
     ASSERT_TRUE(window->ApplyEnabled());
     window->imgOKClick();
-    ASSERT_TRUE(profileAnswered());
+    ASSERT_TRUE(answered(&TfrmSettings::ProfileAnswered));
     ASSERT_EQ(requestsTo("/userinfo_upd.do"), 1);
     const QByteArray body = server.lastRequest().body;
     EXPECT_TRUE(body.contains("name=\"nickname\""));
@@ -230,7 +222,7 @@ TEST_F(Settings, ARefusedOldPasswordIsReportedAndTheWindowStays)
     server.setReply("/userinfo_password.do", CannedReply::json(R"({"status":"1","error":"4","data":""})"));
     typePasswords(u"wrong-old"_s, u"new-secret"_s, u"new-secret"_s);
     window->imgOKClick();
-    ASSERT_TRUE(passwordAnswered());
+    ASSERT_TRUE(answered(&TfrmSettings::PasswordAnswered));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(hints.texts, QStringList{u"原密码错误"_s});
     EXPECT_EQ(window->edtPwdNew->text(), u"new-secret"_s);
@@ -244,7 +236,7 @@ TEST_F(Settings, AChangedPasswordRenewsTheRememberedLogin)
     server.setReply("/userinfo_password.do", CannedReply::json(R"({"status":"0","error":"","data":""})"));
     typePasswords(u"old-secret"_s, u"new-secret"_s, u"new-secret"_s);
     window->imgOKClick();
-    ASSERT_TRUE(passwordAnswered());
+    ASSERT_TRUE(answered(&TfrmSettings::PasswordAnswered));
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(hints.texts, QStringList{u"密码修改成功"_s});
     TClientConfigRec record;
