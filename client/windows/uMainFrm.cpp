@@ -386,7 +386,7 @@ void TfrmMain::imgCloseClick()
     if (!m_clientConfig.ReadConfig(loginName, record))
         return;
     if (record.CloseAction == caHideToTray)
-        hide();
+        HideToTray(this);
     else if (record.CloseAction == caClose)
         close();
 }

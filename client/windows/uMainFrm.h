@@ -221,6 +221,15 @@ private:
     QString m_ownId;
 };
 
+// The item actions every window with a list of message views shares (composers, delete,
+// collect, users, channels, links, pictures); hints centre on `window`. messageDeleted runs
+// after a delete of a message succeeded and its view left the list.
+void DoListItemNotice(QWidget &window, TKwoScrollBoxNew &list, TBlogNoticeType type, TBlogNoticeSender &sender,
+                      std::function<void()> messageDeleted = {});
+
+// The mouse wheel over a window scrolls its list, which may then load more.
+void WheelScrollList(TKwoScrollBoxNew *list, QWheelEvent *event);
+
 // Opens an http or https link in the desktop's browser; any other scheme is refused.
 bool OpenWebLink(const QString &link);
 // A viewer window with a picture of the picture cache, fitted to the screen; nothing for a

@@ -24,6 +24,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QScreen>
 #include <QUrl>
 
@@ -56,8 +57,9 @@ QString ownId()
     return DataModule1().LoginResponse->data.ui_id;
 }
 
-void settleItemAction(TfrmMain &window, const QString &messageId, const TBaseResponse &response,
-                      const TItemOutcome &outcome)
+void settleItemAction(QWidget &window, TKwoScrollBoxNew &list, const QString &messageId,
+                      const TBaseResponse &response, const TItemOutcome &outcome,
+                      const std::function<void()> &messageDeleted)
 {
     THintKind kind = hkFailure;
     QString text;
@@ -70,23 +72,29 @@ void settleItemAction(TfrmMain &window, const QString &messageId, const TBaseRes
         text = outcome.Success;
     }
     ShowErrorHint(&window, kind, text);
-    RestoreAction(qobject_cast<TBlogA *>(window.sbxMyInfo->FindItem(messageId)), kMoreButton);
-    if (kind == hkSuccess && outcome.Removes)
-        window.sbxMyInfo->RemoveItemsByID({messageId});
+    RestoreAction(qobject_cast<TBlogA *>(list.FindItem(messageId)), kMoreButton);
+    if (kind != hkSuccess || !outcome.Removes)
+        return;
+    list.RemoveItemsByID({messageId});
+    if (messageDeleted)
+        messageDeleted();
 }
 
 // Posts the action on a worker with a hand-back of its own, so that any number of actions
 // can be in flight and each settles.
 template <class Request, class Response>
-void postItemAction(TfrmMain &window, std::unique_ptr<Request> request,
-                    void (*operation)(const Request &, Response &, QString &), const TItemOutcome &outcome)
+void postItemAction(QWidget &window, TKwoScrollBoxNew &list, std::unique_ptr<Request> request,
+                    void (*operation)(const Request &, Response &, QString &), const TItemOutcome &outcome,
+                    std::function<void()> messageDeleted = {})
 {
     if (!request)
         return;
     const QString messageId = request->mi_id;
     RunCall<Request, Response>(&window, std::move(*request), operation,
-                               [owner = &window, messageId, outcome](const Request &, Response &response) {
-                                   settleItemAction(*owner, messageId, response, outcome);
+                               [owner = &window, box = QPointer<TKwoScrollBoxNew>(&list), messageId, &outcome,
+                                messageDeleted](const Request &, Response &response) {
+                                   if (box)
+                                       settleItemAction(*owner, *box, messageId, response, outcome, messageDeleted);
                                });
 }
 
@@ -147,6 +155,12 @@ QWidget *ShowCachedPicture(const QString &path)
 
 void TfrmMain::DoItemNotice(TBlogNoticeType type, TBlogNoticeSender &sender)
 {
+    DoListItemNotice(*this, *sbxMyInfo, type, sender);
+}
+
+void DoListItemNotice(QWidget &window, TKwoScrollBoxNew &list, TBlogNoticeType type, TBlogNoticeSender &sender,
+                      std::function<void()> messageDeleted)
+{
     switch (type) {
     case bntImgChatRoomTD:
         OpenComposerWith(kComposerTalkTo + sender.Value,
@@ -167,14 +181,16 @@ void TfrmMain::DoItemNotice(TBlogNoticeType type, TBlogNoticeSender &sender)
             MainWindowLinks().OpenPersonalInfo(sender.Value, ownId());
         break;
     case bntImgDel:
-        postItemAction(*this, sender.TakeRequest<TDeleteMessageRequest>(), &DeleteMessage, kDeleteOutcome);
+        postItemAction(window, list, sender.TakeRequest<TDeleteMessageRequest>(), &DeleteMessage, kDeleteOutcome,
+                       std::move(messageDeleted));
         break;
     case bntImgSC:
-        postItemAction(*this, sender.TakeRequest<TWeiboCollectionRequest>(), &WeiboCollection, kCollectOutcome);
+        postItemAction(window, list, sender.TakeRequest<TWeiboCollectionRequest>(), &WeiboCollection,
+                       kCollectOutcome);
         break;
     case bntImgDelSC:
-        postItemAction(*this, sender.TakeRequest<TDeleteMessageCollectionRequest>(), &DeleteMessageCollection,
-                       kUncollectOutcome);
+        postItemAction(window, list, sender.TakeRequest<TDeleteMessageCollectionRequest>(),
+                       &DeleteMessageCollection, kUncollectOutcome);
         break;
     case bntImgChannel:
         if (MainWindowLinks().OpenChannelBlog)

@@ -34,6 +34,8 @@ struct TMainWindowLinks
     std::function<void(const QString &ownerId)> OpenChannelCreate;
     // A new fan arrived for userId; count is the pushed number.
     std::function<void(const QString &userId, const QString &count)> NotifyNewFan;
+    // The conversation of viewerId with userId (whose nickname is given).
+    std::function<void(const QString &userId, const QString &viewerId, const QString &nickname)> OpenPrivateMessage;
     // A pushed private message: 0 when an open conversation took it, else the sender's id.
     std::function<qint64(const QString &body)> DeliverPrivateMessage;
 };

@@ -139,9 +139,14 @@ void TfrmMain::showLoadMoreWhenScrollable()
 
 void TfrmMain::wheelEvent(QWheelEvent *event)
 {
-    QScrollBar *bar = sbxMyInfo->verticalScrollBar();
+    WheelScrollList(sbxMyInfo, event);
+}
+
+void WheelScrollList(TKwoScrollBoxNew *list, QWheelEvent *event)
+{
+    QScrollBar *bar = list->verticalScrollBar();
     bar->setValue(bar->value() - event->angleDelta().y());
-    sbxMyInfo->CheckScrollEnd();
+    list->CheckScrollEnd();
     event->accept();
 }
 

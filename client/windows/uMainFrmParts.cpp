@@ -7,6 +7,7 @@
 #include "uKwoPublicPicture.h"
 
 #include <QLabel>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -116,6 +117,14 @@ void PlacePlayerState(TPlayerStrip *strip, const QPoint &statePicture, const QRe
         if (MainWindowLinks().OpenNoteComposer)
             MainWindowLinks().OpenNoteComposer(std::move(request));
     });
+}
+
+void HideToTray(QWidget *window)
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        window->hide();
+    else
+        window->showMinimized();
 }
 
 } // namespace velmor

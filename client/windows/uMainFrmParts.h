@@ -39,6 +39,10 @@ QTimer *NewRepeatingTimer(QWidget *owner, int intervalMs, std::function<void()> 
 // note composer link.
 void PlacePlayerState(TPlayerStrip *strip, const QPoint &statePicture, const QRect &statusLabel);
 
+// The close button's "hide": to the tray, or minimised on a desktop without one (a hidden
+// window could not be brought back there).
+void HideToTray(QWidget *window);
+
 // Runs a link of a window built elsewhere, if one is there.
 inline void CallLink(const std::function<void()> &link)
 {

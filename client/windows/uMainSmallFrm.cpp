@@ -130,7 +130,7 @@ void TfrmMainSmall::imgCloseClick()
     if (!m_clientConfig.ReadConfig(loginName, record))
         return;
     if (record.CloseAction == caHideToTray)
-        hide();
+        HideToTray(this);
     else if (record.CloseAction == caClose)
         close();
 }

@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QApplication>
+#include <QSystemTrayIcon>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -653,12 +654,16 @@ TEST_F(MainFrmClose, OneHidesAndTwoEndsTheProgram)
 {
     openWindows();
     setCloseAction(caHideToTray);
+    // Hidden to the tray; where there is no tray, minimised so that it can come back.
+    const auto hiddenOrMinimised = [](const QWidget *window) {
+        return QSystemTrayIcon::isSystemTrayAvailable() ? !window->isVisible() : window->isMinimized();
+    };
     main->imgCloseClick();
-    EXPECT_FALSE(main->isVisible());
-    main->show();
+    EXPECT_TRUE(hiddenOrMinimised(main));
+    main->showNormal();
     mini->show();
     mini->imgCloseClick();
-    EXPECT_FALSE(mini->isVisible());
+    EXPECT_TRUE(hiddenOrMinimised(mini));
 
     setCloseAction(caClose);
     EXPECT_TRUE(endsTheProgram([this] { main->imgCloseClick(); }));

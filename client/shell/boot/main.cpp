@@ -10,6 +10,8 @@
 #include "uMainFrmLinks.h"
 #include "uMainSmallFrm.h"
 #include "uMusicPlayFrm.h"
+#include "uPersonalInfoFrm.h"
+#include "uSysSettings.h"
 #include "uPublicData.h"
 #include "uReleaseManager.h"
 #include "uStartConfirm.h"
@@ -34,6 +36,8 @@ int main(int argc, char **argv)
     dataModule.MuteNotices = [](bool muted) { frmPlayMusic().SetNoticeMuted(muted); };
     ReleaseManager();
     InstallComposerLinks();
+    InstallPersonalInfoLinks();
+    InstallSettingsLinks();
     TDesktopIntegration desktop;
     TfrmBoot boot(TBootWindowFactories{
         .NewHome = [] {

@@ -1,0 +1,82 @@
+// The boss key of the settings window on a private X server: a combination another X client
+// holds is refused with the designed box and not stored, and the window stays; a free one is
+// registered and stored.
+
+#include "HotKeyCode.h"
+#include "UserLoginVo.h"
+#include "uClientConfig.h"
+#include "uPublicData.h"
+#include "uSysConfig.h"
+#include "uSysSettings.h"
+
+#include <QApplication>
+#include <QKeySequenceEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Last: Xlib's macros (None, Bool, …) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+using namespace Qt::StringLiterals;
+using namespace velmor;
+
+namespace {
+
+const QString kLoginName = u"xm@velmor.local"_s;
+
+QMessageBox *refusedBox()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->isVisible() && box->text().contains(u"修改老板键失败"_s))
+            return box;
+    }
+    return nullptr;
+}
+
+TEST(SettingsBossKey, AKeyAnotherClientHoldsIsRefusedAndAFreeOneStored)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), u"xcb"_s);
+    Display *other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XGrabKey(other, XKeysymToKeycode(other, XK_b), ControlMask | Mod1Mask, DefaultRootWindow(other), False,
+             GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+
+    TDataModule1 dataModule;
+    dataModule.LoginResponse = std::make_unique<TUserLoginResponse>();
+    dataModule.LoginResponse->data.ui_loginname = kLoginName;
+    QTemporaryDir folder;
+    TClientConfigOpt clientConfig(folder.path() + u"/ccfs/"_s);
+    TSysConfigOpt sysConfig(folder.path() + u"/"_s);
+    ASSERT_TRUE(clientConfig.CreateDefault(kLoginName, true));
+    {
+        TfrmSettings window(clientConfig, sysConfig);
+        window.show();
+        window.RzHotKeyEdit1->setKeySequence(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B));
+        window.imgOKClick();
+        EXPECT_TRUE(window.isVisible());
+        QMessageBox *box = refusedBox();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->windowTitle(), u"提示"_s);
+        delete box;
+        TClientConfigRec record;
+        ASSERT_TRUE(clientConfig.ReadConfig(kLoginName, record));
+        EXPECT_EQ(record.BossKey, 0);
+
+        const QKeyCombination free = Qt::CTRL | Qt::ALT | Qt::Key_N;
+        window.RzHotKeyEdit1->setKeySequence(QKeySequence(free));
+        window.imgOKClick();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_FALSE(refusedBox());
+        ASSERT_TRUE(clientConfig.ReadConfig(kLoginName, record));
+        EXPECT_EQ(record.BossKey, HotKeyCodeFromKey(free));
+        EXPECT_EQ(dataModule.CurrentBossKey, HotKeyCodeFromKey(free));
+    }
+    XCloseDisplay(other);
+}
+
+} // namespace
