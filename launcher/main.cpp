@@ -9,6 +9,7 @@
 #include "uBootControls.h"
 #include "uBootInstall.h"
 #include "uKwoPublicFiles.h"
+#include "uKwoPublicInstall.h"
 #include "uKwoPublicSystem.h"
 
 #include <QApplication>
@@ -43,6 +44,10 @@ int main(int argc, char **argv)
         // An ended client may leave its tray icon behind.
         RefreshTrayArea();
     }
+
+    // A packaged install is updated by the distribution: nothing to install or keep here.
+    if (!SelfUpdateAllowed())
+        return StartClient(appDir) > 0 ? 0 : 1;
 
     const AppSettings &settings = AppSettings::get();
     TBootInstall install(appDir, settings.UpdatePublicKey);

@@ -171,6 +171,7 @@ void drawButtons(ResourceSink &sink)
         {"bt_qx", 60, 27, u"取消", Fill::Secondary, false},
         {"bt_yy_", 60, 27, u"应用", Fill::Primary, true},
         {"bt_sctp", 60, 27, u"上传图片", Fill::Secondary, false},
+        {"bt_ll", 64, 22, u"浏览...", Fill::Secondary, false},
         {"bt_cj", 64, 22, u"创建频道", Fill::Primary, false},
         {"bt_wys", 64, 22, u"我要说", Fill::Primary, false},
         {"bt_jiaa", 40, 18, u"+关注", Fill::Primary, false},

@@ -25,7 +25,7 @@ fi
 deb=$(ls -t "$build"/velmorfm_*.deb | head -n1)
 work=$(mktemp -d)
 client=
-trap '[[ -n $client ]] && kill "$client" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[[ -n $client ]] && kill $client 2>/dev/null; rm -rf "$work"' EXIT
 root=$work/root
 dpkg -x "$deb" "$root"
 fail() { echo "package: $*" >&2; exit 1; }
@@ -47,14 +47,16 @@ export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share QT_QPA_PLATFORM=xcb
 mkdir -p "$HOME"
 before=$(ls -A "$root/usr/lib/velmorfm")
 "$root/usr/bin/velmorfm" >"$work/client.log" 2>&1 &
-client=$!
-# The home window is a 302x205 top-level window.
+launcher=$!
+# The command is the launcher: it checks the media parts, starts the client and ends. The
+# home window is a 302x205 top-level window.
 for _ in $(seq 1 600); do
   if { xwininfo -root -tree || true; } | grep -q ' 302x205+'; then break; fi
-  kill -0 "$client" 2>/dev/null || { cat "$work/client.log" >&2; fail "the client ended before its home window showed"; }
   sleep 0.1
 done
+client=$(pgrep -f "^$root/usr/lib/velmorfm/VelmorFm( |$)" || true)
 { xwininfo -root -tree || true; } | grep -q ' 302x205+' || { cat "$work/client.log" >&2; fail "no home window within a minute"; }
+wait "$launcher" || fail "the launcher ended with status $?"
 [[ $(ls -A "$root/usr/lib/velmorfm") == "$before" ]] || fail "the client wrote beside the program: $(ls -A "$root/usr/lib/velmorfm")"
 [[ -d $XDG_DATA_HOME/velmorfm ]] || fail "the client kept nothing in $XDG_DATA_HOME/velmorfm"
 echo "package: $(basename "$deb") installs, depends on the fonts and starts its home window"
