@@ -122,15 +122,6 @@ void showInFront(QWidget *widget)
     widget->raise();
 }
 
-// The voice length sent with a message: whole seconds, nothing when it cannot be measured.
-QString voiceSeconds(const QString &voiceFile)
-{
-    if (voiceFile.isEmpty())
-        return {};
-    const std::optional<double> seconds = GetMp3Duration(voiceFile);
-    return seconds ? QString::number(qint64(std::trunc(*seconds))) : QString();
-}
-
 // Sends a request prepared by the opener, with the editor's text, under `key`.
 template <class Request, class Response, class Operation>
 void postPrepared(TfrmSendBlog &window, const QString &text, Operation operation,
@@ -146,6 +137,14 @@ void postPrepared(TfrmSendBlog &window, const QString &text, Operation operation
 }
 
 } // namespace
+
+QString VoiceSeconds(const QString &voiceFile)
+{
+    if (voiceFile.isEmpty())
+        return {};
+    const std::optional<double> seconds = GetMp3Duration(voiceFile);
+    return seconds ? QString::number(qint64(std::trunc(*seconds))) : QString();
+}
 
 QString SendResultText(int mode, const QString &status, const QString &error)
 {
@@ -569,7 +568,7 @@ void TfrmSendBlog::startSending()
         this, std::move(request),
         [path](const TSendWeiboMessageRequest &rq, TSendWeiboMessageResponse &rs, QString &out) {
             TSendWeiboMessageRequest sent = rq;
-            sent.duration = voiceSeconds(rq.voice);
+            sent.duration = VoiceSeconds(rq.voice);
             SendWeiboMessage(sent, rs, path, out);
         },
         [answer](const TSendWeiboMessageRequest &, TSendWeiboMessageResponse &rs) { answer(rs); });

@@ -37,6 +37,8 @@ inline const QString kComposerTopic = QStringLiteral("-107");
 
 enum TSendMode { smMessage = 0, smComment = 1, smForward = 2, smNote = 3, smChatRoom = 4 };
 
+// The voice length sent with a message: whole seconds, nothing when it cannot be measured.
+QString VoiceSeconds(const QString &voiceFile);
 // The text shown after sending in `mode`, for an answer's status and error code.
 QString SendResultText(int mode, const QString &status, const QString &error);
 

@@ -27,6 +27,7 @@ class TKwoNetImage;
 class TKwoScrollBox;
 class TKwoTimer;
 class TPlayerStrip;
+class TPMsgGroupLoader;
 class TClientConfigOpt;
 class TRecord;
 
@@ -117,6 +118,7 @@ public:
     QLabel *pnlMyInfoLoadmore = nullptr;
     QLabel *lblMyInfoNullHint = nullptr;
     TFeedLoader *FeedLoader = nullptr;
+    TPMsgGroupLoader *GroupLoader = nullptr;
 
     QTimer *tmrImProcess = nullptr;
     QTimer *tmrUpdate = nullptr;

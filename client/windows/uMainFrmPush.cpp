@@ -13,6 +13,7 @@
 #include "uKwoPublicPicture.h"
 #include "uMainSmallFrm.h"
 #include "uMusicPlayFrm.h"
+#include "uPrivateMessageFrm.h"
 #include "uPublicData.h"
 #include "uSmallNoteReBackPanel.h"
 
@@ -158,11 +159,13 @@ void TfrmMain::imgNoteCloseClick()
     pnlSmallNoteClose->hide();
 }
 
+// Delivery needs no conversation window to exist; a body that is not a private message
+// was delivered nowhere and announces nothing.
 void TfrmMain::handlePrivateMessage(const QString &body)
 {
-    if (!MainWindowLinks().DeliverPrivateMessage)
+    const qint64 sender = DeliverPrivateMessage(body);
+    if (sender < 0)
         return;
-    const qint64 sender = MainWindowLinks().DeliverPrivateMessage(body);
     if (sender != 0) {
         DataModule1().AddUnreadPmUser(QString::number(sender));
         DataModule1().StartFlash(true);

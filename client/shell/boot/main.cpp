@@ -9,6 +9,7 @@
 #include "uMainFrmLinks.h"
 #include "uMainSmallFrm.h"
 #include "uMusicPlayFrm.h"
+#include "uPrivateMessageFrm.h"
 #include "uPublicData.h"
 #include "uReleaseManager.h"
 #include "uStartConfirm.h"
@@ -32,6 +33,7 @@ int main(int argc, char **argv)
     dataModule.MuteNotices = [](bool muted) { frmPlayMusic().SetNoticeMuted(muted); };
     ReleaseManager();
     InstallComposerLinks();
+    InstallPrivateMessageLinks();
     TfrmBoot boot(TBootWindowFactories{
         .NewHome = [] {
             auto *home = new TfrmHome;
