@@ -25,9 +25,14 @@ void UseStackSettings()
 
 bool LogInSeededUser()
 {
+    return LogInAs(kLoginName);
+}
+
+bool LogInAs(const QString &loginName)
+{
     HttpClient::clearCookies();
     TUserLoginRequest request;
-    request.loginname = kLoginName;
+    request.loginname = loginName;
     request.password = kPassword;
     auto response = std::make_unique<TUserLoginResponse>();
     QString text;

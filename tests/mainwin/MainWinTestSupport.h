@@ -15,6 +15,8 @@ void UseStackSettings();
 // Logs the seeded user in against the stack and stores the answer in DataModule1().
 // False (with a message on stderr) when the service refused or did not answer.
 bool LogInSeededUser();
+// The same for another seeded user, by e-mail or nickname (all share kPassword).
+bool LogInAs(const QString &loginName);
 // Runs an operator command of the stack's reference service; its standard output.
 QString RunOperator(const QStringList &arguments);
 // The id of the first note the seeded user wrote (from the operator's list).
