@@ -115,8 +115,8 @@ void TfrmPrivateMessage::setupUi()
     resize(kWidth, kHeight);
     imgBack = new TImage(this);
     imgBack->setGeometry(0, 0, kWidth, kHeight);
-    LoadResImage(*imgBack, u"bg_sendblog"_s);
-    imgBack->setStretch(true);
+    LoadResImage(*imgBack, u"bg_privatemsg"_s);
+    SetFormShape(imgBack->picture());
 
     lblTopDescription = new QLabel(this);
     lblTopDescription->setGeometry(8, 14, 340, 16);
