@@ -4,6 +4,7 @@
 // and one voice file. One composer exists per purpose key; opening a key again brings its
 // window back.
 
+#include "uComposerKit.h"
 #include "uKwoBaseFrm.h"
 
 #include <QPointer>
@@ -48,10 +49,10 @@ class TfrmSendBlog : public TfrmKwoBase
 public:
     static constexpr int kWidth = 400;
     static constexpr int kHeight = 185;
-    static constexpr int kMaxLength = 140;        // bytes of the system code page
+    static constexpr int kMaxLength = kComposerMaxBytes;
     static constexpr int kEditorMaxChars = 300;
-    static constexpr qint64 kPictureLimit = 2097152;
-    static constexpr qint64 kVoiceLimit = 5242880;
+    static constexpr qint64 kPictureLimit = velmor::kPictureLimit;
+    static constexpr qint64 kVoiceLimit = velmor::kVoiceLimit;
     static constexpr int kCascadeX = 20;
     static constexpr int kCascadeY = 24;
     static constexpr int kQuoteWidth = 280;
@@ -137,14 +138,11 @@ private:
     void endSetup(int mode);
     void updateCounter();
     void updateSendButton();
-    void attachmentRemoved();
-    void setButtonUsable(TImage *button, const QString &prefix, bool usable);
-    bool attach(int kind, const QString &file);
     void insertPlaceholder(const QString &text, int selectFrom, int selectLength);
     void startSending();
     void showResult(const TBaseResponse &response);
-    void chooseFile(const QString &filter, std::function<void(const QString &)> chosen);
 
+    std::unique_ptr<TAttachments> m_attachments;
     QString m_purposeKey;
     bool m_resultSuccess = false;
 };

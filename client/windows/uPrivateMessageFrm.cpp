@@ -7,10 +7,9 @@
 #include "ServiceError.h"
 #include "UserProtocol.h"
 #include "uBlogA.h"
-#include "uEmoticons.h"
+#include "uComposerKit.h"
 #include "uErrorHintFrm.h"
 #include "uKwoImgMouseOpt.h"
-#include "uKwoMsgBox.h"
 #include "uKwoPublicPicture.h"
 #include "uKwoPublicText.h"
 #include "uKwoPublicWindow.h"
@@ -22,8 +21,6 @@
 #include "uSendBlogFrm.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
@@ -38,11 +35,6 @@ enum THintKind { hkSuccess = 0, hkFailure = 1 };
 
 constexpr int kViewKind = 3;
 constexpr int kMoreButton = 1;
-constexpr qint64 kPictureLimit = 2097152;
-constexpr qint64 kVoiceLimit = 5242880;
-constexpr int kPictureLimitMb = 2;
-constexpr int kVoiceLimitMb = 5;
-constexpr int kCounterPixels = 16;
 const QPoint kCornerPlace(24, 24);
 const QString kClientSource = u"3"_s;
 
@@ -62,16 +54,6 @@ QList<TPrivateMessageInfo> &registry()
 QString ownId()
 {
     return DataModule1().LoginResponse->data.ui_id;
-}
-
-TImage *newButton(QWidget *parent, const QPoint &at, const QSize &size, const QString &prefix)
-{
-    auto *button = new TImage(parent);
-    button->setGeometry(QRect(at, size));
-    LoadResImage(*button, prefix + u"1"_s);
-    AttachImgMouseEvent(button, imfMouseMove | imfMouseDown | imfMouseUp, kImgButtonTag, prefix);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 // The design position for the first window; later ones cascade from the one opened before,
@@ -120,8 +102,8 @@ void TfrmPrivateMessage::setupUi()
 
     lblTopDescription = new QLabel(this);
     lblTopDescription->setGeometry(8, 14, 340, 16);
-    imgMin = newButton(this, QPoint(366, 5), QSize(12, 12), u"min_"_s);
-    imgClose = newButton(this, QPoint(381, 5), QSize(12, 12), u"close_"_s);
+    imgMin = NewComposerButton(this, QPoint(366, 5), QSize(12, 12), u"min_"_s);
+    imgClose = NewComposerButton(this, QPoint(381, 5), QSize(12, 12), u"close_"_s);
 
     sbxMsg = new TKwoScrollBox(this);
     sbxMsg->setGeometry(4, 41, 392, 185);
@@ -137,18 +119,16 @@ void TfrmPrivateMessage::setupUi()
     RxRichEdit1->setMaxLength(kEditorMaxChars);
 
     const QSize icon(24, 22);
-    imgExpre = newButton(this, QPoint(17, 341), icon, u"bt_bq"_s);
-    imgPic = newButton(this, QPoint(59, 341), icon, u"bt_pic"_s);
-    imgMusic = newButton(this, QPoint(98, 341), icon, u"bt_yy"_s);
+    imgExpre = NewComposerButton(this, QPoint(17, 341), icon, u"bt_bq"_s);
+    imgPic = NewComposerButton(this, QPoint(59, 341), icon, u"bt_pic"_s);
+    imgMusic = NewComposerButton(this, QPoint(98, 341), icon, u"bt_yy"_s);
 
-    lblWordCount = new QLabel(QString::number(kMaxLength), this);
+    lblWordCount = new QLabel(QString::number(kComposerMaxBytes), this);
     lblWordCount->setGeometry(267, 348, 48, 18);
-    QFont counterFont(u"黑体"_s);
-    counterFont.setPixelSize(kCounterPixels);
-    counterFont.setBold(true);
-    lblWordCount->setFont(counterFont);
-    imgSend = newButton(this, QPoint(320, 340), QSize(60, 27), u"bt_fs"_s);
-    setButtonUsable(imgSend, u"bt_fs"_s, false);
+    SetCounterFont(lblWordCount);
+    imgSend = NewComposerButton(this, QPoint(320, 340), QSize(60, 27), u"bt_fs"_s);
+    SetButtonUsable(imgSend, u"bt_fs"_s, false);
+    m_attachments = std::make_unique<TAttachments>(this, pnlAttachments, imgPic, imgMusic, [this] { updateCounter(); });
 }
 
 void TfrmPrivateMessage::attachButtons()
@@ -162,7 +142,6 @@ void TfrmPrivateMessage::attachButtons()
     imgPic->OnClick = [this](TImage *) { imgPicClick(); };
     imgMusic->OnClick = [this](TImage *) { imgMusicClick(); };
     imgSend->OnClick = [this](TImage *) { imgSendClick(); };
-    pnlAttachments->NoticeDelEvent = [this](QObject *) { attachmentRemoved(); };
     sbxMsg->OnVScrollEnd = [this](QObject *) { LoadOlder(); };
     connect(RxRichEdit1, &QTextEdit::textChanged, this, &TfrmPrivateMessage::updateCounter);
 }
@@ -256,7 +235,7 @@ void TfrmPrivateMessage::AddNewest(std::unique_ptr<TSendMessageData> message)
 
 int TfrmPrivateMessage::RemainingLength() const
 {
-    return kMaxLength - int(GbkByteLength(RichEditToText(*RxRichEdit1)));
+    return RemainingBytes(*RxRichEdit1);
 }
 
 bool TfrmPrivateMessage::CanSend() const
@@ -266,105 +245,38 @@ bool TfrmPrivateMessage::CanSend() const
 
 void TfrmPrivateMessage::updateCounter()
 {
-    const int remaining = RemainingLength();
-    lblWordCount->setText(QString::number(remaining));
-    QPalette palette = lblWordCount->palette();
-    palette.setColor(QPalette::WindowText, remaining < 0 ? QColor(Qt::red) : QColor(Qt::black));
-    lblWordCount->setPalette(palette);
-    setButtonUsable(imgSend, u"bt_fs"_s, CanSend());
-}
-
-void TfrmPrivateMessage::setButtonUsable(TImage *button, const QString &prefix, bool usable)
-{
-    button->setHint(usable ? prefix : QString());
-    LoadResImage(*button, prefix + (usable ? u"1"_s : u"0"_s));
-    button->setEnabled(usable);
+    ShowRemaining(lblWordCount, RemainingLength());
+    SetButtonUsable(imgSend, u"bt_fs"_s, CanSend());
 }
 
 void TfrmPrivateMessage::imgExpreClick()
 {
-    TfrmExpression &picker = frmExpression();
-    picker.ExprSelectedEvent = [self = QPointer<TfrmPrivateMessage>(this)](QObject *, const TExpression &expression) {
-        if (!self)
-            return;
-        InsertGifFace(*self->RxRichEdit1, expression.ID);
-        self->RxRichEdit1->setFocus();
-    };
-    picker.ShowAt(QPoint(x() + 4, y() + height() + 1));
+    PickEmoticon(this, RxRichEdit1);
 }
 
 QString TfrmPrivateMessage::AttachedFile(int kind) const
 {
-    const TPicPanel *item = pnlAttachments->FindAttachment(kind);
-    return item ? item->FilePath() : QString();
-}
-
-bool TfrmPrivateMessage::attach(int kind, const QString &file)
-{
-    const QFileInfo info(file);
-    if (!info.isFile())
-        return true;
-    const bool picture = kind == akPicture;
-    if (info.size() > (picture ? kPictureLimit : kVoiceLimit)) {
-        if (picture)
-            ShowPictureTooLargeBox(this, kPictureLimitMb);
-        else
-            ShowVoiceTooLargeBox(this, kVoiceLimitMb);
-        return false;
-    }
-    pnlAttachments->AddAttachment(kind, file);
-    pnlAttachments->show();
-    setButtonUsable(picture ? imgPic : imgMusic, picture ? u"bt_pic"_s : u"bt_yy"_s, false);
-    updateCounter();
-    return true;
+    return m_attachments->File(kind);
 }
 
 bool TfrmPrivateMessage::AttachPicture(const QString &file)
 {
-    return attach(akPicture, file);
+    return m_attachments->Attach(akPicture, file);
 }
 
 bool TfrmPrivateMessage::AttachVoice(const QString &file)
 {
-    return attach(akVoice, file);
-}
-
-void TfrmPrivateMessage::attachmentRemoved()
-{
-    updateCounter();
-    if (!pnlAttachments->FindAttachment(akPicture))
-        setButtonUsable(imgPic, u"bt_pic"_s, true);
-    if (!pnlAttachments->FindAttachment(akVoice))
-        setButtonUsable(imgMusic, u"bt_yy"_s, true);
-    if (pnlAttachments->ItemCount() == 0)
-        pnlAttachments->hide();
-}
-
-void TfrmPrivateMessage::chooseFile(const QString &filter, std::function<void(const QString &)> chosen)
-{
-    auto *dialog = new QFileDialog(this, {}, {}, filter);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    connect(dialog, &QFileDialog::fileSelected, this, std::move(chosen));
-    dialog->open();
+    return m_attachments->Attach(akVoice, file);
 }
 
 void TfrmPrivateMessage::imgPicClick()
 {
-    if (pnlAttachments->FindAttachment(akPicture)) {
-        pnlAttachments->show();
-        return;
-    }
-    chooseFile(u"图片文件(jpg;png) (*.jpg *.jpeg *.png)"_s, [this](const QString &file) { AttachPicture(file); });
+    m_attachments->Choose(akPicture);
 }
 
 void TfrmPrivateMessage::imgMusicClick()
 {
-    if (pnlAttachments->FindAttachment(akVoice)) {
-        pnlAttachments->show();
-        return;
-    }
-    chooseFile(u"音频文件(mp3) (*.mp3)"_s, [this](const QString &file) { AttachVoice(file); });
+    m_attachments->Choose(akVoice);
 }
 
 // ---- sending --------------------------------------------------------------------------
@@ -418,8 +330,7 @@ void TfrmPrivateMessage::sent(const TBaseResponse &response, std::unique_ptr<TSe
             AddNewest(std::move(message));
         }
         RxRichEdit1->ClearContent();
-        pnlAttachments->ClearAttachments();
-        attachmentRemoved();
+        m_attachments->Clear();
     }
     updateCounter();
 }

@@ -8,12 +8,15 @@
 
 #include <QString>
 
+#include <memory>
+
 class QLabel;
 class TBlogA;
 class TPicPanelBig;
 
 namespace velmor {
 
+class TAttachments;
 class TImage;
 class TKwoRichEdit;
 class TKwoScrollBox;
@@ -25,7 +28,6 @@ class TfrmPrivateMessage : public TfrmKwoBase
 public:
     static constexpr int kWidth = 400;
     static constexpr int kHeight = 371;
-    static constexpr int kMaxLength = 140;  // bytes of the system code page
     static constexpr int kEditorMaxChars = 300;
     static constexpr int kPageSize = 20;
     static constexpr int kCascadeX = 20;
@@ -86,13 +88,10 @@ private:
     void showPage(int page, std::vector<std::unique_ptr<TSendMessageData>> messages);
     TBlogA *newView(std::unique_ptr<TSendMessageData> message);
     void updateCounter();
-    void setButtonUsable(TImage *button, const QString &prefix, bool usable);
-    bool attach(int kind, const QString &file);
-    void attachmentRemoved();
-    void chooseFile(const QString &filter, std::function<void(const QString &)> chosen);
     void sent(const TBaseResponse &response, std::unique_ptr<TSendMessageData> message);
     void deleteMessage(const QString &messageId);
 
+    std::unique_ptr<TAttachments> m_attachments;
     QString m_otherId;
     QString m_nickname;
     QString m_groupId;
