@@ -49,10 +49,18 @@ QString uniqueText(const QString &what)
     return what + u" "_s + QString::number(QRandomGenerator::global()->bounded(1000000));
 }
 
+// What an operator command printed; empty when it failed (the test then fails on what is missing).
+QString operatorOutput(const QStringList &arguments)
+{
+    QString output;
+    EXPECT_TRUE(test::RunOperator(arguments, &output));
+    return output;
+}
+
 // The seeded user's id by nickname, from the operator's list.
 QString userIdOf(const QString &nickname)
 {
-    for (const QString &line : test::RunOperator({u"users"_s}).split(u'\n')) {
+    for (const QString &line : operatorOutput({u"users"_s}).split(u'\n')) {
         const QStringList fields = line.split(u'\t');
         if (fields.size() > 1 && fields.at(1) == nickname)
             return fields.at(0);
@@ -64,7 +72,7 @@ QString userIdOf(const QString &nickname)
 // them (id, sender, receiver, text, picture, voice, seconds, source), or nothing.
 QStringList storedMessage(const QString &text)
 {
-    for (const QString &line : test::RunOperator({u"pms"_s}).split(u'\n')) {
+    for (const QString &line : operatorOutput({u"pms"_s}).split(u'\n')) {
         const QStringList fields = line.split(u'\t');
         if (fields.size() == 8 && fields.at(3) == text)
             return fields;
@@ -121,11 +129,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(test::LogInSeededUser());
-        if (!DMIMProc()) {
-            const TUserLoginData &user = DataModule1().LoginResponse->data;
-            ASSERT_TRUE(StartPush(UserBrokerConnectionString(user.ui_id, user.push_token), user.ui_id));
-        }
-        ASSERT_TRUE(test::waitUntil([] { return !DMIMProc()->SessionId().isEmpty(); }, kAnswerMs));
+        ASSERT_TRUE(test::StartSeededUserPush());
         main = new TfrmMain(&clientConfig);
         main->show();
     }
@@ -200,7 +204,7 @@ TEST_F(PrivateMessageRoad, PushWhileTheConversationIsOpenShowsTheLineThere)
     QPointer<TfrmPrivateMessage> window = openConversation(u"小红"_s);
     ASSERT_TRUE(test::waitUntil([&] { return window->LoadedPages() > 0; }, kAnswerMs));
     const QString line = uniqueText(u"在听吗"_s);
-    test::RunOperator({u"pm-as"_s, u"小红"_s, u"小明"_s, line});
+    ASSERT_TRUE(test::RunOperator({u"pm-as"_s, u"小红"_s, u"小明"_s, line}));
     ASSERT_TRUE(test::waitUntil([&] { return topText(window) == line; }, kPushArrivesMs)) << qPrintable(topText(window));
     EXPECT_TRUE(main->imgLetterNewMsg->isVisible());
     EXPECT_FALSE(DataModule1().IsFlashing());
@@ -213,7 +217,7 @@ TEST_F(PrivateMessageRoad, PushWhileClosedMarksSoundsFlashesAndOpeningClearsIt)
     MediaPlayer *notice = frmPlayMusic().wmp3;
     notice->setURL(QString());
     main->imgLetterNewMsg->hide();
-    test::RunOperator({u"pm-as"_s, u"小红"_s, u"小明"_s, uniqueText(u"回个话"_s)});
+    ASSERT_TRUE(test::RunOperator({u"pm-as"_s, u"小红"_s, u"小明"_s, uniqueText(u"回个话"_s)}));
     ASSERT_TRUE(test::waitUntil([&] { return DataModule1().HasUnreadPmUser(sender); }, kPushArrivesMs));
     EXPECT_TRUE(main->imgLetterNewMsg->isVisible());
     EXPECT_TRUE(DataModule1().IsFlashing());
@@ -314,8 +318,8 @@ TEST_F(PrivateMessageRoad, DeletingOneMessageAndThenTheWholeConversation)
 {
     const QString first = uniqueText(u"第一条"_s);
     const QString second = uniqueText(u"第二条"_s);
-    test::RunOperator({u"pm-as"_s, u"林小夕"_s, u"小明"_s, first});
-    test::RunOperator({u"pm-as"_s, u"林小夕"_s, u"小明"_s, second});
+    ASSERT_TRUE(test::RunOperator({u"pm-as"_s, u"林小夕"_s, u"小明"_s, first}));
+    ASSERT_TRUE(test::RunOperator({u"pm-as"_s, u"林小夕"_s, u"小明"_s, second}));
     const QString secondId = storedMessage(second).value(0);
     ASSERT_FALSE(secondId.isEmpty());
 

@@ -1,6 +1,7 @@
 // VelmorFm: the client. Start-up order matters: the data module and the release manager
 // exist before any window, and the boot form opens the home window.
 
+#include "DesktopIntegration.h"
 #include "VelmorFonts.h"
 #include "uBootFrm.h"
 #include "uHomeFrm.h"
@@ -15,6 +16,7 @@
 #include "uStartConfirm.h"
 #include "uUpdate.h"
 #include "uKwoPublicFiles.h"
+#include "uKwoPublicInstall.h"
 
 #include <QApplication>
 
@@ -34,13 +36,20 @@ int main(int argc, char **argv)
     ReleaseManager();
     InstallComposerLinks();
     InstallPrivateMessageLinks();
+    TDesktopIntegration desktop;
     TfrmBoot boot(TBootWindowFactories{
         .NewHome = [] {
             auto *home = new TfrmHome;
             ConfirmGoodStartWhenShown(home, GetAppPath());
             return home;
         },
-        .NewMain = [] { return new TfrmMain(nullptr, std::make_shared<TUpdate>()); },
+        .NewMain =
+            [&desktop] {
+                // A packaged client is updated by the distribution, never by itself.
+                auto *main = new TfrmMain(nullptr, SelfUpdateAllowed() ? std::make_shared<TUpdate>() : nullptr);
+                desktop.AttachMainWindow(main);
+                return main;
+            },
         .NewMini = [] { return new TfrmMainSmall; },
         .NewPrograms = {},
     });
