@@ -228,5 +228,8 @@ bool OpenWebLink(const QString &link);
 // A viewer window with a picture of the picture cache, fitted to the screen; nothing for a
 // file outside the cache or one that is no picture.
 QWidget *ShowCachedPicture(const QString &path);
+// What a link in a message opens wherever the message is shown: a user's personal info, a
+// channel, a web page or a picture. False for any other notice.
+bool OpenMessageLink(TBlogNoticeType type, const QString &value);
 
 } // namespace velmor

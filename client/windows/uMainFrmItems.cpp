@@ -207,10 +207,6 @@ void TfrmMain::DoItemNotice(TBlogNoticeType type, TBlogNoticeSender &sender)
     case bntImgPL:
         openReplyComposer<TSendCommentRequest>(sender, kComposerComment, &TfrmSendBlog::SetupComment);
         break;
-    case bntImgInfoP:
-        if (MainWindowLinks().OpenPersonalInfo)
-            MainWindowLinks().OpenPersonalInfo(sender.Value, ownId());
-        break;
     case bntImgDel:
         postItemAction(*this, sender.TakeRequest<TDeleteMessageRequest>(), &DeleteMessage, kDeleteOutcome);
         break;
@@ -221,18 +217,31 @@ void TfrmMain::DoItemNotice(TBlogNoticeType type, TBlogNoticeSender &sender)
         postItemAction(*this, sender.TakeRequest<TDeleteMessageCollectionRequest>(), &DeleteMessageCollection,
                        kUncollectOutcome);
         break;
+    default:
+        OpenMessageLink(type, sender.Value);
+        break;
+    }
+}
+
+bool OpenMessageLink(TBlogNoticeType type, const QString &value)
+{
+    switch (type) {
+    case bntImgInfoP:
+        if (MainWindowLinks().OpenPersonalInfo)
+            MainWindowLinks().OpenPersonalInfo(value, ownId());
+        return true;
     case bntImgChannel:
         if (MainWindowLinks().OpenChannelBlog)
-            MainWindowLinks().OpenChannelBlog(sender.Value);
-        break;
+            MainWindowLinks().OpenChannelBlog(value);
+        return true;
     case bntImgUrl:
-        OpenWebLink(sender.Value);
-        break;
+        OpenWebLink(value);
+        return true;
     case bntImgPic:
-        ShowCachedPicture(sender.Value);
-        break;
+        ShowCachedPicture(value);
+        return true;
     default:
-        break;
+        return false;
     }
 }
 

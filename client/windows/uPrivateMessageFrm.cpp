@@ -339,27 +339,10 @@ void TfrmPrivateMessage::sent(const TBaseResponse &response, std::unique_ptr<TSe
 
 void TfrmPrivateMessage::DoMessageNotice(TBlogNoticeType type, TBlogNoticeSender &sender)
 {
-    switch (type) {
-    case bntImgInfoP:
-        if (MainWindowLinks().OpenPersonalInfo)
-            MainWindowLinks().OpenPersonalInfo(sender.Value, ownId());
-        break;
-    case bntImgDelPMsg:
+    if (type == bntImgDelPMsg)
         deleteMessage(sender.Value);
-        break;
-    case bntImgChannel:
-        if (MainWindowLinks().OpenChannelBlog)
-            MainWindowLinks().OpenChannelBlog(sender.Value);
-        break;
-    case bntImgUrl:
-        OpenWebLink(sender.Value);
-        break;
-    case bntImgPic:
-        ShowCachedPicture(sender.Value);
-        break;
-    default:
-        break;
-    }
+    else
+        OpenMessageLink(type, sender.Value);
 }
 
 void TfrmPrivateMessage::deleteMessage(const QString &messageId)

@@ -36,6 +36,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace velmor;
+using velmor::test::HintRecorder;
 
 namespace {
 
@@ -49,26 +50,6 @@ QString uniqueText(const QString &what)
 {
     return what + u" "_s + QString::number(QRandomGenerator::global()->bounded(1000000));
 }
-
-// Records the text of every hint window as it shows: a hint frees itself after a second,
-// so looking at the screen later could miss one.
-class HintRecorder : public QObject
-{
-public:
-    HintRecorder() { qApp->installEventFilter(this); }
-    ~HintRecorder() override { qApp->removeEventFilter(this); }
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            if (auto *hint = qobject_cast<TfrmErrorHint *>(watched))
-                texts << hint->text();
-        }
-        return false;
-    }
-};
 
 class ComposerRoad : public ::testing::Test
 {

@@ -2,6 +2,7 @@
 // What the main-window tests share: the stack's settings, a real login of the seeded user,
 // the reference service's operator commands and the client records of a test.
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -29,5 +30,18 @@ QString FirstNoteOfSeededUser();
 // Starts the run's push session as the logged-in seeded user, with its own push token (once
 // per run), and waits until it receives what is published on its topics.
 ::testing::AssertionResult StartSeededUserPush();
+
+// Records the text of every hint window as it shows: a hint frees itself after a second,
+// so looking at the screen later could miss one.
+class HintRecorder : public QObject
+{
+public:
+    HintRecorder();
+    ~HintRecorder() override;
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
 
 } // namespace velmor::test

@@ -37,6 +37,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace velmor;
+using velmor::test::HintRecorder;
 
 namespace {
 
@@ -97,25 +98,6 @@ QString writeMp3(const QString &path, double seconds)
         file.write(frame);
     return path;
 }
-
-// Records the text of every hint window as it shows (a hint frees itself after a second).
-class HintRecorder : public QObject
-{
-public:
-    HintRecorder() { qApp->installEventFilter(this); }
-    ~HintRecorder() override { qApp->removeEventFilter(this); }
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            if (auto *hint = qobject_cast<TfrmErrorHint *>(watched))
-                texts << hint->text();
-        }
-        return false;
-    }
-};
 
 class PrivateMessageRoad : public ::testing::Test
 {
