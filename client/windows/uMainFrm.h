@@ -200,6 +200,7 @@ private:
     void announceCount(TImage *mark, QString &lastCount, const QString &count);
     void handleNoteReply(const QString &body);
     void handlePrivateMessage(const QString &body);
+    void showUnreadGroup(const QString &sender);
     void handleChatRoomLine(const QString &body);
     void flushChatRoomLines();
     void playNoticeSound();

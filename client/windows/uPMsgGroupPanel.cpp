@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +25,7 @@ constexpr int kLabelGap = 10;
 constexpr int kCountGap = 8;
 constexpr int kMarkPlace = 8;
 constexpr int kBottomGap = 20;
+constexpr int kReleaseCheckMs = 1000;
 const QColor kTextColour(99, 99, 99);
 const QColor kTimeColour(160, 173, 185);
 
@@ -126,7 +128,16 @@ void TPMsgGroupPanel::build(const TGetMessageGroupData &group)
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     lblTime->move(kWidth - scrollBar - lblTime->width() - kAvatarPlace, lblName->y());
     imgMenu->move(kWidth - scrollBar - imgMenu->width() - kAvatarPlace, lblCount->y());
-    setProperty("Tag", 1);  // nothing of the panel outlives it: safe to release at once
+    // The list may release the panel once its avatar no longer loads.
+    auto *releasable = new QTimer(this);
+    releasable->setInterval(kReleaseCheckMs);
+    connect(releasable, &QTimer::timeout, this, [this, releasable] {
+        if (m_head->LoadState == 1)
+            return;
+        setProperty("Tag", 1);
+        releasable->stop();
+    });
+    releasable->start();
 }
 
 void TPMsgGroupPanel::SetUnread(bool unread)

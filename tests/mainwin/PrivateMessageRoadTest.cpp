@@ -219,6 +219,18 @@ TEST_F(PrivateMessageRoad, PushWhileClosedMarksSoundsFlashesAndOpeningClearsIt)
     EXPECT_EQ(FindPrivateMessage(sender), window);
 }
 
+TEST_F(PrivateMessageRoad, PushWhileTheGroupsAreShownMarksTheSendersGroup)
+{
+    const QString sender = userIdOf(u"小红"_s);
+    ASSERT_TRUE(groupsLoaded());
+    QPointer<TPMsgGroupPanel> group = groupWith(sender);
+    ASSERT_TRUE(group);
+    ASSERT_FALSE(group->IsUnread());
+    ASSERT_TRUE(test::RunOperator({u"pm-as"_s, u"小红"_s, u"小明"_s, uniqueText(u"看列表"_s)}));
+    ASSERT_TRUE(test::waitUntil([&] { return group && group->IsUnread(); }, kPushArrivesMs));
+    EXPECT_EQ(main->sbxMyInfo->Param2, u"103"_s);
+}
+
 TEST_F(PrivateMessageRoad, MalformedPushedBodyChangesNothing)
 {
     main->imgLetterNewMsg->hide();
