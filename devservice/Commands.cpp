@@ -69,6 +69,18 @@ void printUsers(Service &s, const Args &)
                     static_cast<long long>(q.i64(3)), q.i64(4) ? "\tlocked" : "");
 }
 
+// Every private message as stored: id, sender, receiver, text, picture, voice, seconds, source.
+void printPrivateMessages(Service &s, const Args &)
+{
+    Stmt q = s.db().prepare("SELECT p.oi_id, a.nickname, b.nickname, p.content, p.image, p.voice, p.duration, p.flag "
+                            "FROM private_messages p JOIN users a ON a.ui_id = p.sender JOIN users b ON b.ui_id = p.receiver "
+                            "ORDER BY p.oi_id");
+    while (q.step())
+        std::printf("%lld\t%s\t%s\t%s\t%s\t%s\t%lld\t%lld\n", static_cast<long long>(q.i64(0)), q.text(1).c_str(),
+                    q.text(2).c_str(), q.text(3).c_str(), q.text(4).c_str(), q.text(5).c_str(),
+                    static_cast<long long>(q.i64(6)), static_cast<long long>(q.i64(7)));
+}
+
 void printNotes(Service &s, const Args &)
 {
     Stmt q = s.db().prepare("SELECT p.pi_id, u.nickname, p.content, p.reply FROM pieces p JOIN users u ON u.ui_id = p.ui_id "
@@ -101,6 +113,7 @@ const std::map<std::string, Command> &commands()
     static const std::map<std::string, Command> table = {
         {"users", {0, printUsers}},
         {"notes", {0, printNotes}},
+        {"pms", {0, printPrivateMessages}},
         {"reply-note", {2, [](Service &s, const Args &a) {
              const auto id = toInt(a[0]);
              if (!id || !replyNote(s, *id, a[1]))

@@ -44,6 +44,7 @@ Serving:
 Operator commands (act on the data folder of a service, running or not):
   velmor-devservice reply-note <note id> <text>       answer a listener's note as the host
   velmor-devservice notes                             list notes with their ids
+  velmor-devservice pms                               list private messages as stored
   velmor-devservice post-as <user> <text>             post a feed message as a user
   velmor-devservice chat-as <user> <text>             say something in the chat room
   velmor-devservice pm-as <user> <to user> <text>     send a private message

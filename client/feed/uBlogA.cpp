@@ -493,7 +493,15 @@ void TBlogA::buildButtons(int top)
     lblTD->SetCaption(u"对TA说"_s);
     lblTD->SetHoverLook(Qt::red);
     lblTD->move(lblTime->geometry().right() + 1 - lblTD->width(), top);
-    lblTD->SetClick([this] { notice(bntImgChatRoomTD, m_nickname); });
+    lblTD->SetClick([this] {
+        TBlogNoticeSender sender;
+        sender.Value = m_nickname;
+        auto vo = std::make_unique<TPrivateMessageVO>();
+        vo->ui_id = m_authorId;
+        vo->ui_nickname = m_nickname;
+        sender.Request = std::move(vo);
+        notice(bntImgChatRoomTD, sender);
+    });
     lblTD->show();
 }
 

@@ -46,4 +46,13 @@ struct TBlogNoticeSender
     }
 };
 
+// What opens a conversation: the other user (the conversation key) and their nickname.
+class TPrivateMessageVO : public velmor::TBaseRequest
+{
+public:
+    QString ui_id;
+    QString ui_nickname;
+    QString viewer_id;
+};
+
 using TBlogANoticeEvent = std::function<void(TBlogNoticeType AType, TBlogNoticeSender &ASender)>;

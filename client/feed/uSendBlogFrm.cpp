@@ -3,6 +3,7 @@
 #include "ChannelProtocol.h"
 #include "RunCall.h"
 #include "WeiboProtocol.h"
+#include "uComposerKit.h"
 #include "uEmoticons.h"
 #include "uKwoImgMouseOpt.h"
 #include "uKwoMsgBox.h"
@@ -42,11 +43,6 @@ QList<TSendBlogMessageInfo> &registry()
     return entries;
 }
 
-const QColor kOverLimitColour(Qt::red);
-const QColor kCounterColour(Qt::black);
-constexpr int kCounterPixels = 16;
-constexpr int kPictureLimitMb = 2;
-constexpr int kVoiceLimitMb = 5;
 const QString kClientSource = u"3"_s;  // "PC客户端"
 const QString kTopicPlaceholder = u"#请在这里输入话题#"_s;
 const QString kMentionPlaceholder = u"@请输入昵称"_s;
@@ -94,16 +90,6 @@ QString ownUserId()
     return DataModule1().LoginResponse->data.ui_id;
 }
 
-TImage *newButton(QWidget *parent, const QPoint &at, const QSize &size, const QString &prefix)
-{
-    auto *button = new TImage(parent);
-    button->setGeometry(QRect(at, size));
-    LoadResImage(*button, prefix + u"1"_s);
-    AttachImgMouseEvent(button, imfMouseMove | imfMouseDown | imfMouseUp, kImgButtonTag, prefix);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 QWidget *newOverlay(QWidget *parent)
 {
     auto *overlay = new QWidget(parent);
@@ -122,15 +108,6 @@ void showInFront(QWidget *widget)
     widget->raise();
 }
 
-// The voice length sent with a message: whole seconds, nothing when it cannot be measured.
-QString voiceSeconds(const QString &voiceFile)
-{
-    if (voiceFile.isEmpty())
-        return {};
-    const std::optional<double> seconds = GetMp3Duration(voiceFile);
-    return seconds ? QString::number(qint64(std::trunc(*seconds))) : QString();
-}
-
 // Sends a request prepared by the opener, with the editor's text, under `key`.
 template <class Request, class Response, class Operation>
 void postPrepared(TfrmSendBlog &window, const QString &text, Operation operation,
@@ -146,6 +123,14 @@ void postPrepared(TfrmSendBlog &window, const QString &text, Operation operation
 }
 
 } // namespace
+
+QString VoiceSeconds(const QString &voiceFile)
+{
+    if (voiceFile.isEmpty())
+        return {};
+    const std::optional<double> seconds = GetMp3Duration(voiceFile);
+    return seconds ? QString::number(qint64(std::trunc(*seconds))) : QString();
+}
 
 QString SendResultText(int mode, const QString &status, const QString &error)
 {
@@ -187,8 +172,8 @@ void TfrmSendBlog::setupUi()
 
     lblTopName = new QLabel(this);
     lblTopName->setGeometry(4, 12, 360, 16);
-    imgMin = newButton(this, QPoint(367, 3), QSize(12, 12), u"min_"_s);
-    imgClose = newButton(this, QPoint(384, 3), QSize(12, 12), u"close_"_s);
+    imgMin = NewComposerButton(this, QPoint(367, 3), QSize(12, 12), u"min_"_s);
+    imgClose = NewComposerButton(this, QPoint(384, 3), QSize(12, 12), u"close_"_s);
 
     RxRichEdit1 = new TKwoRichEdit(this);
     RxRichEdit1->setGeometry(4, 46, 390, 99);
@@ -196,23 +181,21 @@ void TfrmSendBlog::setupUi()
     RxRichEdit1->setMaxLength(kEditorMaxChars);
 
     const QSize icon(24, 22);
-    imgExpre = newButton(this, QPoint(9, 155), icon, u"bt_bq"_s);
-    imgPD = newButton(this, kTopicPlace, icon, u"bt_pd"_s);
-    imgTD = newButton(this, kMentionPlace, icon, u"bt_td"_s);
-    imgPic = newButton(this, kPicturePlace, icon, u"bt_pic"_s);
-    imgMusic = newButton(this, kVoicePlace, icon, u"bt_yy"_s);
+    imgExpre = NewComposerButton(this, QPoint(9, 155), icon, u"bt_bq"_s);
+    imgPD = NewComposerButton(this, kTopicPlace, icon, u"bt_pd"_s);
+    imgTD = NewComposerButton(this, kMentionPlace, icon, u"bt_td"_s);
+    imgPic = NewComposerButton(this, kPicturePlace, icon, u"bt_pic"_s);
+    imgMusic = NewComposerButton(this, kVoicePlace, icon, u"bt_yy"_s);
 
     lblWordCount = new QLabel(QString::number(kMaxLength), this);
     lblWordCount->setGeometry(268, 161, 48, 18);
-    QFont counterFont(u"黑体"_s);
-    counterFont.setPixelSize(kCounterPixels);
-    counterFont.setBold(true);
-    lblWordCount->setFont(counterFont);
-    imgSend = newButton(this, QPoint(321, 154), QSize(60, 27), u"bt_fs"_s);
+    SetCounterFont(lblWordCount);
+    imgSend = NewComposerButton(this, QPoint(321, 154), QSize(60, 27), u"bt_fs"_s);
 
     pnlAttachments = new TPicPanelBig(this);
     pnlAttachments->setGeometry(2, 110, 396, 40);
     pnlAttachments->hide();
+    m_attachments = std::make_unique<TAttachments>(this, pnlAttachments, imgPic, imgMusic, [this] { updateSendButton(); });
 
     pnlLoading = newOverlay(this);
     auto *loadingPicture = new TImage(pnlLoading);
@@ -220,14 +203,14 @@ void TfrmSendBlog::setupUi()
     LoadResImage(*loadingPicture, u"loading"_s);
     auto *loadingText = new QLabel(u"正在发送..."_s, pnlLoading);
     loadingText->setGeometry(156, 52, 120, 16);
-    imgE2Back = newButton(pnlLoading, QPoint(169, 95), QSize(60, 27), u"bt_dlzqx"_s);
+    imgE2Back = NewComposerButton(pnlLoading, QPoint(169, 95), QSize(60, 27), u"bt_dlzqx"_s);
 
     pnlError = newOverlay(this);
     imgErrorPic = new TImage(pnlError);
     imgErrorPic->setGeometry(60, 40, 32, 32);
     lblErrorText = new QLabel(pnlError);
     lblErrorText->setGeometry(100, 48, 290, 16);
-    imgEBack = newButton(pnlError, QPoint(169, 95), QSize(60, 27), u"ok_"_s);
+    imgEBack = NewComposerButton(pnlError, QPoint(169, 95), QSize(60, 27), u"ok_"_s);
 }
 
 void TfrmSendBlog::attachButtons()
@@ -245,7 +228,6 @@ void TfrmSendBlog::attachButtons()
     imgSend->OnClick = [this](TImage *) { imgSendClick(); };
     imgE2Back->OnClick = [this](TImage *) { imgE2BackClick(); };
     imgEBack->OnClick = [this](TImage *) { imgEBackClick(); };
-    pnlAttachments->NoticeDelEvent = [this](QObject *) { attachmentRemoved(); };
     connect(RxRichEdit1, &QTextEdit::textChanged, this, &TfrmSendBlog::updateCounter);
 }
 
@@ -261,12 +243,9 @@ bool TfrmSendBlog::eventFilter(QObject *watched, QEvent *event)
 void TfrmSendBlog::ResetComposer()
 {
     RxRichEdit1->ClearContent();
-    pnlAttachments->ClearAttachments();
-    pnlAttachments->hide();
+    m_attachments->Clear();
     SendMode = smMessage;
     PreparedRequest.reset();
-    setButtonUsable(imgPic, u"bt_pic"_s, true);
-    setButtonUsable(imgMusic, u"bt_yy"_s, true);
     imgPic->move(kPicturePlace);
     imgMusic->move(kVoicePlace);
     showButtons(true, true, true, true, true);
@@ -392,7 +371,7 @@ void TfrmSendBlog::SetupTalkTo(const QString &nickname)
 
 int TfrmSendBlog::RemainingLength() const
 {
-    return kMaxLength - int(GbkByteLength(RichEditToText(*RxRichEdit1)));
+    return RemainingBytes(*RxRichEdit1);
 }
 
 bool TfrmSendBlog::CanSend() const
@@ -402,24 +381,13 @@ bool TfrmSendBlog::CanSend() const
 
 void TfrmSendBlog::updateCounter()
 {
-    const int remaining = RemainingLength();
-    lblWordCount->setText(QString::number(remaining));
-    QPalette palette = lblWordCount->palette();
-    palette.setColor(QPalette::WindowText, remaining < 0 ? kOverLimitColour : kCounterColour);
-    lblWordCount->setPalette(palette);
+    ShowRemaining(lblWordCount, RemainingLength());
     updateSendButton();
-}
-
-void TfrmSendBlog::setButtonUsable(TImage *button, const QString &prefix, bool usable)
-{
-    button->setHint(usable ? prefix : QString());
-    LoadResImage(*button, prefix + (usable ? u"1"_s : u"0"_s));
-    button->setEnabled(usable);
 }
 
 void TfrmSendBlog::updateSendButton()
 {
-    setButtonUsable(imgSend, u"bt_fs"_s, CanSend());
+    SetButtonUsable(imgSend, u"bt_fs"_s, CanSend());
 }
 
 void TfrmSendBlog::insertPlaceholder(const QString &text, int selectFrom, int selectLength)
@@ -445,90 +413,34 @@ void TfrmSendBlog::imgTDClick()
 
 void TfrmSendBlog::imgExpreClick()
 {
-    TfrmExpression &picker = frmExpression();
-    picker.ExprSelectedEvent = [self = QPointer<TfrmSendBlog>(this)](QObject *, const TExpression &expression) {
-        if (!self)
-            return;
-        InsertGifFace(*self->RxRichEdit1, expression.ID);
-        self->RxRichEdit1->setFocus();
-    };
-    picker.ShowAt(QPoint(x() + 4, y() + height() + 1));
+    PickEmoticon(this, RxRichEdit1);
 }
 
 // ---- attachments ----------------------------------------------------------------------
 
 QString TfrmSendBlog::AttachedFile(int kind) const
 {
-    const TPicPanel *item = pnlAttachments->FindAttachment(kind);
-    return item ? item->FilePath() : QString();
-}
-
-bool TfrmSendBlog::attach(int kind, const QString &file)
-{
-    const QFileInfo info(file);
-    if (!info.isFile())
-        return true;
-    const bool picture = kind == akPicture;
-    if (info.size() > (picture ? kPictureLimit : kVoiceLimit)) {
-        if (picture)
-            ShowPictureTooLargeBox(this, kPictureLimitMb);
-        else
-            ShowVoiceTooLargeBox(this, kVoiceLimitMb);
-        return false;
-    }
-    pnlAttachments->AddAttachment(kind, file);
-    pnlAttachments->show();
-    setButtonUsable(picture ? imgPic : imgMusic, picture ? u"bt_pic"_s : u"bt_yy"_s, false);
-    updateSendButton();
-    return true;
+    return m_attachments->File(kind);
 }
 
 bool TfrmSendBlog::AttachPicture(const QString &file)
 {
-    return attach(akPicture, file);
+    return m_attachments->Attach(akPicture, file);
 }
 
 bool TfrmSendBlog::AttachVoice(const QString &file)
 {
-    return attach(akVoice, file);
-}
-
-void TfrmSendBlog::attachmentRemoved()
-{
-    updateSendButton();
-    if (!pnlAttachments->FindAttachment(akPicture))
-        setButtonUsable(imgPic, u"bt_pic"_s, true);
-    if (!pnlAttachments->FindAttachment(akVoice))
-        setButtonUsable(imgMusic, u"bt_yy"_s, true);
-    if (pnlAttachments->ItemCount() == 0)
-        pnlAttachments->hide();
-}
-
-void TfrmSendBlog::chooseFile(const QString &filter, std::function<void(const QString &)> chosen)
-{
-    auto *dialog = new QFileDialog(this, {}, {}, filter);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    connect(dialog, &QFileDialog::fileSelected, this, std::move(chosen));
-    dialog->open();
+    return m_attachments->Attach(akVoice, file);
 }
 
 void TfrmSendBlog::imgPicClick()
 {
-    if (pnlAttachments->FindAttachment(akPicture)) {
-        pnlAttachments->show();
-        return;
-    }
-    chooseFile(u"图片文件(jpg;png) (*.jpg *.jpeg *.png)"_s, [this](const QString &file) { AttachPicture(file); });
+    m_attachments->Choose(akPicture);
 }
 
 void TfrmSendBlog::imgMusicClick()
 {
-    if (pnlAttachments->FindAttachment(akVoice)) {
-        pnlAttachments->show();
-        return;
-    }
-    chooseFile(u"音频文件(mp3) (*.mp3)"_s, [this](const QString &file) { AttachVoice(file); });
+    m_attachments->Choose(akVoice);
 }
 
 // ---- sending --------------------------------------------------------------------------
@@ -569,7 +481,7 @@ void TfrmSendBlog::startSending()
         this, std::move(request),
         [path](const TSendWeiboMessageRequest &rq, TSendWeiboMessageResponse &rs, QString &out) {
             TSendWeiboMessageRequest sent = rq;
-            sent.duration = voiceSeconds(rq.voice);
+            sent.duration = VoiceSeconds(rq.voice);
             SendWeiboMessage(sent, rs, path, out);
         },
         [answer](const TSendWeiboMessageRequest &, TSendWeiboMessageResponse &rs) { answer(rs); });

@@ -4,6 +4,7 @@
 // and one voice file. One composer exists per purpose key; opening a key again brings its
 // window back.
 
+#include "uComposerKit.h"
 #include "uKwoBaseFrm.h"
 
 #include <QPointer>
@@ -37,6 +38,8 @@ inline const QString kComposerTopic = QStringLiteral("-107");
 
 enum TSendMode { smMessage = 0, smComment = 1, smForward = 2, smNote = 3, smChatRoom = 4 };
 
+// The voice length sent with a message: whole seconds, nothing when it cannot be measured.
+QString VoiceSeconds(const QString &voiceFile);
 // The text shown after sending in `mode`, for an answer's status and error code.
 QString SendResultText(int mode, const QString &status, const QString &error);
 
@@ -46,10 +49,10 @@ class TfrmSendBlog : public TfrmKwoBase
 public:
     static constexpr int kWidth = 400;
     static constexpr int kHeight = 185;
-    static constexpr int kMaxLength = 140;        // bytes of the system code page
+    static constexpr int kMaxLength = kComposerMaxBytes;
     static constexpr int kEditorMaxChars = 300;
-    static constexpr qint64 kPictureLimit = 2097152;
-    static constexpr qint64 kVoiceLimit = 5242880;
+    static constexpr qint64 kPictureLimit = velmor::kPictureLimit;
+    static constexpr qint64 kVoiceLimit = velmor::kVoiceLimit;
     static constexpr int kCascadeX = 20;
     static constexpr int kCascadeY = 24;
     static constexpr int kQuoteWidth = 280;
@@ -135,14 +138,11 @@ private:
     void endSetup(int mode);
     void updateCounter();
     void updateSendButton();
-    void attachmentRemoved();
-    void setButtonUsable(TImage *button, const QString &prefix, bool usable);
-    bool attach(int kind, const QString &file);
     void insertPlaceholder(const QString &text, int selectFrom, int selectLength);
     void startSending();
     void showResult(const TBaseResponse &response);
-    void chooseFile(const QString &filter, std::function<void(const QString &)> chosen);
 
+    std::unique_ptr<TAttachments> m_attachments;
     QString m_purposeKey;
     bool m_resultSuccess = false;
 };

@@ -6,6 +6,7 @@
 #include "KwoTimer.h"
 #include "uClientConfig.h"
 #include "uFeedLoader.h"
+#include "uPMsgGroupLoader.h"
 #include "uKwoImgMouseOpt.h"
 #include "uKwoLabel.h"
 #include "uKwoNetImage.h"
@@ -213,6 +214,8 @@ void TfrmMain::setupList()
     FeedLoader = new TFeedLoader(sbxMyInfo, pnlMyInfoLoad, pnlMyInfoLoadmore, lblMyInfoNullHint, this);
     FeedLoader->UserID = m_ownId;
     FeedLoader->BlogANoticeEvent = [this](TBlogNoticeType type, TBlogNoticeSender &sender) { DoItemNotice(type, sender); };
+    GroupLoader = new TPMsgGroupLoader(sbxMyInfo, pnlMyInfoLoad, pnlMyInfoLoadmore, lblMyInfoNullHint, this);
+    GroupLoader->NoticeEvent = FeedLoader->BlogANoticeEvent;
 }
 
 void TfrmMain::setupTimers()

@@ -27,6 +27,7 @@ class TKwoNetImage;
 class TKwoScrollBox;
 class TKwoTimer;
 class TPlayerStrip;
+class TPMsgGroupLoader;
 class TClientConfigOpt;
 class TRecord;
 
@@ -117,6 +118,7 @@ public:
     QLabel *pnlMyInfoLoadmore = nullptr;
     QLabel *lblMyInfoNullHint = nullptr;
     TFeedLoader *FeedLoader = nullptr;
+    TPMsgGroupLoader *GroupLoader = nullptr;
 
     QTimer *tmrImProcess = nullptr;
     QTimer *tmrUpdate = nullptr;
@@ -198,6 +200,7 @@ private:
     void announceCount(TImage *mark, QString &lastCount, const QString &count);
     void handleNoteReply(const QString &body);
     void handlePrivateMessage(const QString &body);
+    void showUnreadGroup(const QString &sender);
     void handleChatRoomLine(const QString &body);
     void flushChatRoomLines();
     void playNoticeSound();
@@ -235,5 +238,8 @@ bool OpenWebLink(const QString &link);
 // A viewer window with a picture of the picture cache, fitted to the screen; nothing for a
 // file outside the cache or one that is no picture.
 QWidget *ShowCachedPicture(const QString &path);
+// What a link in a message opens wherever the message is shown: a user's personal info, a
+// channel, a web page or a picture. False for any other notice.
+bool OpenMessageLink(TBlogNoticeType type, const QString &value);
 
 } // namespace velmor

@@ -15,7 +15,11 @@
 #include "uBlogA.h"
 #include "uErrorHintFrm.h"
 #include "uKwoPublicNet.h"
+#include "uPMsgGroupLoader.h"
+#include "uPMsgGroupPanel.h"
+#include "uPrivateMessageFrm.h"
 #include "uPublicData.h"
+#include "UserProtocol.h"
 #include "uSendBlogFrm.h"
 
 #include <QDesktopServices>
@@ -110,6 +114,39 @@ void openReplyComposer(TBlogNoticeSender &sender, const QString &keyPrefix,
     OpenComposerWith(key, [&request, setup](TfrmSendBlog &composer) { (composer.*setup)(std::move(request)); });
 }
 
+bool openConversation(TBlogNoticeSender &sender)
+{
+    const std::unique_ptr<TPrivateMessageVO> vo = sender.TakeRequest<TPrivateMessageVO>();
+    if (!vo || vo->ui_id.isEmpty())
+        return false;
+    vo->viewer_id = ownId();
+    OpenPrivateMessage(*vo);
+    return true;
+}
+
+// Each deletion has its own hand-back, so deleting several groups at once settles each.
+void deleteGroup(TfrmMain &window, const QString &groupId)
+{
+    TDeleteMessageGroupRequest request;
+    request.ui_id = ownId();
+    request.uo_id = groupId;
+    RunCall<TDeleteMessageGroupRequest, TDeleteMessageGroupResponse>(
+        &window, std::move(request), &DeleteMessageGroup,
+        [owner = &window, groupId](const TDeleteMessageGroupRequest &, TDeleteMessageGroupResponse &response) {
+            TKwoScrollBoxNew *list = owner->sbxMyInfo;
+            ResetPMsgGroupPanel(qobject_cast<TPMsgGroupPanel *>(list->FindItem(groupId)));
+            if (response.status == kStatusNoAnswer) {
+                ShowErrorHint(owner, hkFailure, kNoAnswerText);
+            } else if (response.status == kStatusFailure) {
+                ShowErrorHint(owner, hkFailure, u"删除私信组失败"_s);
+            } else {
+                ShowErrorHint(owner, hkSuccess, u"删除私信组成功"_s);
+                if (list->Param2 == TPMsgGroupLoader::kKind)
+                    list->RemoveItemsByID({groupId});
+            }
+        });
+}
+
 } // namespace
 
 bool OpenWebLink(const QString &link)
@@ -163,8 +200,16 @@ void DoListItemNotice(QWidget &window, TKwoScrollBoxNew &list, TBlogNoticeType t
 {
     switch (type) {
     case bntImgChatRoomTD:
-        OpenComposerWith(kComposerTalkTo + sender.Value,
-                         [nickname = sender.Value](TfrmSendBlog &composer) { composer.SetupTalkTo(nickname); });
+        // "对TA说" talks to the author in private when the panel knows who the author is.
+        if (!openConversation(sender))
+            OpenComposerWith(kComposerTalkTo + sender.Value,
+                             [nickname = sender.Value](TfrmSendBlog &composer) { composer.SetupTalkTo(nickname); });
+        break;
+    case bntImgPmsg:
+        openConversation(sender);
+        break;
+    case bntImgDelPMsgGroup:
+        deleteGroup(*this, sender.Value);
         break;
     case bntImgTD:
         OpenComposerWith(kComposerMention + sender.Value,
@@ -175,10 +220,6 @@ void DoListItemNotice(QWidget &window, TKwoScrollBoxNew &list, TBlogNoticeType t
         break;
     case bntImgPL:
         openReplyComposer<TSendCommentRequest>(sender, kComposerComment, &TfrmSendBlog::SetupComment);
-        break;
-    case bntImgInfoP:
-        if (MainWindowLinks().OpenPersonalInfo)
-            MainWindowLinks().OpenPersonalInfo(sender.Value, ownId());
         break;
     case bntImgDel:
         postItemAction(window, list, sender.TakeRequest<TDeleteMessageRequest>(), &DeleteMessage, kDeleteOutcome,
@@ -192,18 +233,31 @@ void DoListItemNotice(QWidget &window, TKwoScrollBoxNew &list, TBlogNoticeType t
         postItemAction(window, list, sender.TakeRequest<TDeleteMessageCollectionRequest>(),
                        &DeleteMessageCollection, kUncollectOutcome);
         break;
+    default:
+        OpenMessageLink(type, sender.Value);
+        break;
+    }
+}
+
+bool OpenMessageLink(TBlogNoticeType type, const QString &value)
+{
+    switch (type) {
+    case bntImgInfoP:
+        if (MainWindowLinks().OpenPersonalInfo)
+            MainWindowLinks().OpenPersonalInfo(value, ownId());
+        return true;
     case bntImgChannel:
         if (MainWindowLinks().OpenChannelBlog)
-            MainWindowLinks().OpenChannelBlog(sender.Value);
-        break;
+            MainWindowLinks().OpenChannelBlog(value);
+        return true;
     case bntImgUrl:
-        OpenWebLink(sender.Value);
-        break;
+        OpenWebLink(value);
+        return true;
     case bntImgPic:
-        ShowCachedPicture(sender.Value);
-        break;
+        ShowCachedPicture(value);
+        return true;
     default:
-        break;
+        return false;
     }
 }
 

@@ -34,10 +34,8 @@ struct TMainWindowLinks
     std::function<void(const QString &ownerId)> OpenChannelCreate;
     // A new fan arrived for userId; count is the pushed number.
     std::function<void(const QString &userId, const QString &count)> NotifyNewFan;
-    // The conversation of viewerId with userId (whose nickname is given).
-    std::function<void(const QString &userId, const QString &viewerId, const QString &nickname)> OpenPrivateMessage;
-    // A pushed private message: 0 when an open conversation took it, else the sender's id.
-    std::function<qint64(const QString &body)> DeliverPrivateMessage;
+    // The conversation with userId (whose nickname titles the window), opened or raised.
+    std::function<void(const QString &userId, const QString &nickname)> OpenPrivateMessage;
 };
 
 // The program's one set of links.

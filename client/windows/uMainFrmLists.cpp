@@ -7,6 +7,7 @@
 #include "uKwoLabel.h"
 #include "uKwoNetImage.h"
 #include "uKwoPublicPicture.h"
+#include "uPMsgGroupLoader.h"
 #include "WeiboProtocol.h"
 
 #include <QLabel>
@@ -34,6 +35,10 @@ void TfrmMain::loadKind(const QString &kind)
 {
     if (FeedKindOf(kind)) {
         FeedLoader->LoadFeed(kLoadAction, kind);
+        return;
+    }
+    if (kind == TPMsgGroupLoader::kKind) {
+        GroupLoader->Load(kLoadAction);
         return;
     }
     sbxMyInfo->Param1.clear();

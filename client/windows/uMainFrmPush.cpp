@@ -13,6 +13,9 @@
 #include "uKwoPublicPicture.h"
 #include "uMainSmallFrm.h"
 #include "uMusicPlayFrm.h"
+#include "uPMsgGroupLoader.h"
+#include "uPMsgGroupPanel.h"
+#include "uPrivateMessageFrm.h"
 #include "uPublicData.h"
 #include "uSmallNoteReBackPanel.h"
 
@@ -159,17 +162,33 @@ void TfrmMain::imgNoteCloseClick()
     pnlSmallNoteClose->hide();
 }
 
+// Delivery needs no conversation window to exist; a body that is not a private message
+// was delivered nowhere and announces nothing.
 void TfrmMain::handlePrivateMessage(const QString &body)
 {
-    if (!MainWindowLinks().DeliverPrivateMessage)
+    const qint64 sender = DeliverPrivateMessage(body);
+    if (sender < 0)
         return;
-    const qint64 sender = MainWindowLinks().DeliverPrivateMessage(body);
     if (sender != 0) {
         DataModule1().AddUnreadPmUser(QString::number(sender));
         DataModule1().StartFlash(true);
+        showUnreadGroup(QString::number(sender));
     }
     imgLetterNewMsg->show();
     playNoticeSound();
+}
+
+// With the groups on show the sender's group is marked at once, and a conversation that is
+// new to the list comes in on top.
+void TfrmMain::showUnreadGroup(const QString &sender)
+{
+    if (sbxMyInfo->Param2 != TPMsgGroupLoader::kKind)
+        return;
+    for (QWidget *item : sbxMyInfo->items()) {
+        if (auto *group = qobject_cast<TPMsgGroupPanel *>(item); group && group->OtherUserId() == sender)
+            group->SetUnread(true);
+    }
+    GroupLoader->Load(kLoadNewAction);
 }
 
 void TfrmMain::handleChatRoomLine(const QString &body)

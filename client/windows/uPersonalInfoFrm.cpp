@@ -564,7 +564,7 @@ void TfrmPersonalInfo::imgTDClick()
 void TfrmPersonalInfo::imgPrivateMessageClick()
 {
     if (!m_nickname.isEmpty() && MainWindowLinks().OpenPrivateMessage)
-        MainWindowLinks().OpenPrivateMessage(m_shownId, m_viewerId, m_nickname);
+        MainWindowLinks().OpenPrivateMessage(m_shownId, m_nickname);
 }
 
 void TfrmPersonalInfo::DoItemNotice(TBlogNoticeType type, TBlogNoticeSender &sender)
@@ -578,7 +578,7 @@ void TfrmPersonalInfo::DoItemNotice(TBlogNoticeType type, TBlogNoticeSender &sen
         break;
     case bntImgPmsg:
         if (const TLinkmanPanel *view = contactView(sender.Value); view && MainWindowLinks().OpenPrivateMessage)
-            MainWindowLinks().OpenPrivateMessage(sender.Value, m_viewerId, view->Record().info.ui_nickname);
+            MainWindowLinks().OpenPrivateMessage(sender.Value, view->Record().info.ui_nickname);
         break;
     default:
         DoListItemNotice(*this, *sbxMyInfo, type, sender, [this] { AddToCount(lblBlogCount, -1); });

@@ -338,6 +338,11 @@ TEST_F(BlogATest, ChatRoomPanelTalksToTheAuthorAndHasNoVisibleButtons)
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices.at(0).Type, bntImgChatRoomTD);
     EXPECT_EQ(notices.at(0).Value, u"小明"_s);
+    // The conversation with the author is keyed by the author's id.
+    const auto *vo = dynamic_cast<TPrivateMessageVO *>(notices.at(0).Request.get());
+    ASSERT_NE(vo, nullptr);
+    EXPECT_EQ(vo->ui_id, u"you"_s);
+    EXPECT_EQ(vo->ui_nickname, u"小明"_s);
 }
 
 TEST_F(BlogATest, PanelIsReleasableOnceNothingLoads)

@@ -53,7 +53,6 @@ QString uniqueText(const QString &what)
     return what + u" "_s + QString::number(QRandomGenerator::global()->bounded(1000000));
 }
 
-
 class ComposerRoad : public ::testing::Test
 {
 protected:

@@ -16,6 +16,7 @@
 #include "uMainSmallFrm.h"
 #include "uMediaPlayer.h"
 #include "uMusicPlayFrm.h"
+#include "uPrivateMessageFrm.h"
 #include "uPublicData.h"
 #include "uUpdate.h"
 #include "UpdateTestKit.h"
@@ -386,31 +387,41 @@ TEST_F(MainFrm, ChatRoomLinesBeyondTheShownWindowReopenLoadingMore)
     EXPECT_GT(main->sbxMyInfo->ContentHeight(), main->sbxMyInfo->viewport()->height());
 }
 
-TEST_F(MainFrm, PrivateMessagesGoThroughTheConversationLink)
+// A pushed private message needs no conversation window ever opened: its sender joins the
+// unread set; with the conversation open it goes there instead and the tray stays still.
+TEST_F(MainFrm, PrivateMessagesGoToTheOpenConversationOrTheUnreadSet)
 {
-    qint64 answer = 3;
-    QStringList bodies;
-    MainWindowLinks().DeliverPrivateMessage = [&](const QString &body) {
-        bodies << body;
-        return answer;
+    const auto body = [](const QString &sender, const QString &text) {
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{u"oi_id"_s, u"900"_s}, {u"oi_createtime"_s, u"1700000000000"_s},
+                                                           {u"oi_content"_s, text}, {u"oi_image"_s, u""_s},
+                                                           {u"oi_image_s"_s, u""_s}, {u"oi_image_m"_s, u""_s},
+                                                           {u"oi_duration"_s, u""_s}, {u"oi_voice"_s, u""_s},
+                                                           {u"oi_gis"_s, u""_s}, {u"oi_map"_s, u""_s},
+                                                           {u"oi_content_blag"_s, u""_s}, {u"oi_latlng"_s, u""_s},
+                                                           {u"oi_flag"_s, u"3"_s}, {u"uo_id"_s, u"1"_s},
+                                                           {u"ui_id"_s, sender}, {u"ui_avatar"_s, u""_s},
+                                                           {u"ui_nickname"_s, u"某人"_s}})
+                                     .toJson(QJsonDocument::Compact));
     };
     openWindows();
     main->imgLetterNewMsg->hide();
-    main->QueueIMData({u"user_occasionally"_s, u"{\"a\":1}"_s, {}});
+    main->QueueIMData({u"user_occasionally"_s, body(u"3"_s, u"在吗"_s), {}});
     tick();
-    EXPECT_EQ(bodies, QStringList{u"{\"a\":1}"_s});
     EXPECT_TRUE(DataModule1().HasUnreadPmUser(u"3"_s));
     EXPECT_TRUE(DataModule1().IsFlashing());
     EXPECT_TRUE(main->imgLetterNewMsg->isVisible());
 
     DataModule1().StartFlash(false);
-    answer = 0; // an open conversation took it
-    main->QueueIMData({u"user_occasionally"_s, u"{}"_s, {}});
+    TPrivateMessageVO vo;
+    vo.ui_id = u"4"_s;
+    vo.ui_nickname = u"阿强"_s;
+    QPointer<TfrmPrivateMessage> conversation = OpenPrivateMessage(vo);
+    main->QueueIMData({u"user_occasionally"_s, body(u"4"_s, u"看这里"_s), {}});
     tick();
-    MainWindowLinks().DeliverPrivateMessage = {};
     EXPECT_FALSE(DataModule1().IsFlashing());
-    EXPECT_FALSE(DataModule1().HasUnreadPmUser(u"0"_s));
-    EXPECT_EQ(bodies.size(), 2);
+    EXPECT_FALSE(DataModule1().HasUnreadPmUser(u"4"_s));
+    EXPECT_TRUE(conversation->sbxMsg->FindItem(u"900"_s));
+    delete conversation.data();
 }
 
 static int stackIndex(const QWidget *widget)

@@ -4,8 +4,10 @@
 #include "HttpClient.h"
 #include "UserProtocol.h"
 #include "uIMProc.h"
+#include "uErrorHintFrm.h"
 #include "uPublicData.h"
 
+#include <QApplication>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -27,9 +29,14 @@ void UseStackSettings()
 
 bool LogInSeededUser()
 {
+    return LogInAs(kLoginName);
+}
+
+bool LogInAs(const QString &loginName)
+{
     HttpClient::clearCookies();
     TUserLoginRequest request;
-    request.loginname = kLoginName;
+    request.loginname = loginName;
     request.password = kPassword;
     auto response = std::make_unique<TUserLoginResponse>();
     QString text;
@@ -133,6 +140,25 @@ namespace velmor::test {
     if (!waitUntil([] { return !DMIMProc()->SessionId().isEmpty(); }, 15000))
         return ::testing::AssertionFailure() << "no broker session within 15 s";
     return WaitUntilPushSubscribed();
+}
+
+HintRecorder::HintRecorder()
+{
+    qApp->installEventFilter(this);
+}
+
+HintRecorder::~HintRecorder()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool HintRecorder::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show) {
+        if (auto *hint = qobject_cast<TfrmErrorHint *>(watched))
+            texts << hint->text();
+    }
+    return false;
 }
 
 } // namespace velmor::test

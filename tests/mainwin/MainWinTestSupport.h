@@ -2,6 +2,7 @@
 // What the main-window tests share: the stack's settings, a real login of the seeded user,
 // the reference service's operator commands and the client records of a test.
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@ void UseStackSettings();
 // Logs the seeded user in against the stack and stores the answer in DataModule1().
 // False (with a message on stderr) when the service refused or did not answer.
 bool LogInSeededUser();
+// The same for another seeded user, by e-mail or nickname (all share kPassword).
+bool LogInAs(const QString &loginName);
 // Runs an operator command of the stack's reference service; its standard output goes to
 // *output. Fails, with the command's error output, unless the command ended with status 0.
 ::testing::AssertionResult RunOperator(const QStringList &arguments, QString *output = nullptr);
@@ -27,5 +30,18 @@ QString FirstNoteOfSeededUser();
 // Starts the run's push session as the logged-in seeded user, with its own push token (once
 // per run), and waits until it receives what is published on its topics.
 ::testing::AssertionResult StartSeededUserPush();
+
+// Records the text of every hint window as it shows: a hint frees itself after a second,
+// so looking at the screen later could miss one.
+class HintRecorder : public QObject
+{
+public:
+    HintRecorder();
+    ~HintRecorder() override;
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
 
 } // namespace velmor::test

@@ -12,6 +12,7 @@
 #include "uMusicPlayFrm.h"
 #include "uPersonalInfoFrm.h"
 #include "uSysSettings.h"
+#include "uPrivateMessageFrm.h"
 #include "uPublicData.h"
 #include "uReleaseManager.h"
 #include "uStartConfirm.h"
@@ -38,6 +39,7 @@ int main(int argc, char **argv)
     InstallComposerLinks();
     InstallPersonalInfoLinks();
     InstallSettingsLinks();
+    InstallPrivateMessageLinks();
     TDesktopIntegration desktop;
     TfrmBoot boot(TBootWindowFactories{
         .NewHome = [] {

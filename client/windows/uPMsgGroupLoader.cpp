@@ -1,0 +1,143 @@
+#include "uPMsgGroupLoader.h"
+
+#include "GetMessageGroupVo.h"
+#include "RunCall.h"
+#include "UserProtocol.h"
+#include "WeiboProtocol.h"
+#include "uKwoPublicText.h"
+#include "uPMsgGroupPanel.h"
+#include "uPublicData.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace velmor {
+
+TPMsgGroupLoader::TPMsgGroupLoader(TKwoScrollBoxNew *box, QWidget *loadingStrip, QWidget *loadMoreStrip,
+                                   QWidget *emptyLabel, QObject *parent)
+    : QObject(parent)
+    , m_box(box)
+    , m_loadingStrip(loadingStrip)
+    , m_loadMoreStrip(loadMoreStrip)
+    , m_emptyLabel(emptyLabel)
+{
+}
+
+// The list is shared with the feed kinds: it is given the group views each time groups load.
+void TPMsgGroupLoader::wireBox()
+{
+    m_box->ItemCreateEvent = [this](QObject *, const TKwoDataList &dataList) {
+        QList<QWidget *> views;
+        for (const TKwoData &each : dataList) {
+            const auto &group = *static_cast<const TGetMessageGroupData *>(each.get());
+            TPMsgGroupPanel *panel = CreatePMsgGroupPanel(m_box, group);
+            panel->NoticeEvent = NoticeEvent;
+            panel->SetUnread(DataModule1().HasUnreadPmUser(group.ui_id));
+            views.append(panel);
+        }
+        return views;
+    };
+    m_box->GetItemIndexEvent = [](QObject *, const TKwoDataList &dataList, QWidget *item) {
+        const QString id = item->property("Hint").toString();
+        for (qsizetype i = 0; i < dataList.size(); ++i) {
+            if (static_cast<const TGetMessageGroupData *>(dataList.at(i).get())->uo_id == id)
+                return int(i);
+        }
+        return -1;
+    };
+    m_box->LoadMoreEvent = [this](QObject *) { Load(kLoadMoreAction); };
+    m_box->BeforeFreeEvent = [](QObject *, const TKwoDataList &, const QList<QWidget *> &items) {
+        for (QWidget *item : items) {
+            if (auto *panel = qobject_cast<TPMsgGroupPanel *>(item))
+                panel->Data = nullptr;
+        }
+    };
+}
+
+void TPMsgGroupLoader::Load(const QString &action)
+{
+    if (!m_box || !DataModule1().LoginResponse)
+        return;
+    wireBox();
+    const int page = action == kLoadMoreAction ? qMax(1, m_box->Param3.toInt()) + 1 : 1;
+    TGetMessageGroupRequest request;
+    request.RequestID = NewGuidName();
+    request.Context1 = action;
+    request.ui_id = DataModule1().LoginResponse->data.ui_id;
+    request.size = QString::number(kPageSize);
+    request.page = QString::number(page);
+    m_box->Param1 = request.RequestID;
+    m_box->Param2 = kKind;
+    if (action == kLoadAction)
+        m_box->Param3 = u"1"_s;
+
+    setShown(m_emptyLabel, false);
+    if (action != kLoadMoreAction) {
+        setShown(m_loadingStrip, true);
+        if (m_loadingStrip)
+            m_loadingStrip->raise();
+    }
+    if (action == kLoadAction) {
+        m_box->Clear();
+        setShown(m_loadMoreStrip, false);
+    }
+    RunCall<TGetMessageGroupRequest, TGetMessageGroupResponse>(
+        this, std::move(request), &GetMessageGroup,
+        [this, action, page](const TGetMessageGroupRequest &rq, TGetMessageGroupResponse &response) {
+            // A newer load replaced our key: this answer is dropped unseen.
+            if (!m_box || rq.RequestID != m_box->Param1)
+                return;
+            answer(action, page, response);
+        });
+}
+
+void TPMsgGroupLoader::answer(const QString &action, int page, TGetMessageGroupResponse &response)
+{
+    if (response.status == kStatusNoAnswer) {
+        if (action == kLoadMoreAction)
+            m_box->ShowLastItem();
+    } else if (response.status != kStatusFailure) {
+        TKwoDataList groups;
+        for (std::unique_ptr<TGetMessageGroupData> &group : response.data)
+            groups.append(TKwoData(std::move(group)));
+        response.data.clear();
+        const bool full = groups.size() >= kPageSize;
+        if (action == kLoadNewAction) {
+            m_box->AddData(unseen(groups), amPrepend);
+        } else {
+            m_box->AddData(groups, action == kLoadAction ? amReplace : amAppend);
+            if (full) {
+                m_box->Param3 = QString::number(page);
+            } else {
+                m_box->LoadMoreStop = true;
+                setShown(m_loadMoreStrip, false);
+            }
+        }
+        if (m_box->GetCount(1) == 0)
+            setShown(m_emptyLabel, true);
+    }
+    setShown(m_loadingStrip, false);
+    m_box->CanLoadMore = true;
+    Q_EMIT GroupsAnswered(action, response.status);
+}
+
+// The newest page overlaps what is shown: only groups the list does not hold yet go on top.
+TKwoDataList TPMsgGroupLoader::unseen(TKwoDataList groups) const
+{
+    QSet<QString> shown;
+    for (const TKwoData &each : m_box->data())
+        shown.insert(static_cast<const TGetMessageGroupData *>(each.get())->uo_id);
+    groups.removeIf([&shown](const TKwoData &each) {
+        return shown.contains(static_cast<const TGetMessageGroupData *>(each.get())->uo_id);
+    });
+    return groups;
+}
+
+void TPMsgGroupLoader::setShown(QWidget *widget, bool shown)
+{
+    if (widget)
+        widget->setVisible(shown);
+}
+
+} // namespace velmor

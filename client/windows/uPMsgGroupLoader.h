@@ -1,0 +1,48 @@
+#pragma once
+// The main window's list kind "103": pages of private-message groups, ten at a time, shown
+// as group panels, marked unread for senders in the unread set.
+
+#include "KwoScrollBoxNew.h"
+#include "uBlogNotice.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace velmor {
+
+class TGetMessageGroupResponse;
+
+class TPMsgGroupLoader : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 10;
+    inline static const QString kKind = QStringLiteral("103");
+
+    // The strips and the empty label may be null; the loader only shows and hides them.
+    TPMsgGroupLoader(TKwoScrollBoxNew *box, QWidget *loadingStrip, QWidget *loadMoreStrip, QWidget *emptyLabel,
+                     QObject *parent = nullptr);
+
+    TBlogANoticeEvent NoticeEvent;
+
+    // "/load" the first page, "/loadmore" the next one, "/loadnew" the newest page with only
+    // the groups not shown yet put on top.
+    void Load(const QString &action);
+
+Q_SIGNALS:
+    // After an answer was handled (not for stale answers).
+    void GroupsAnswered(const QString &action, const QString &status);
+
+private:
+    void wireBox();
+    void answer(const QString &action, int page, TGetMessageGroupResponse &response);
+    TKwoDataList unseen(TKwoDataList groups) const;
+    static void setShown(QWidget *widget, bool shown);
+
+    QPointer<TKwoScrollBoxNew> m_box;
+    QPointer<QWidget> m_loadingStrip;
+    QPointer<QWidget> m_loadMoreStrip;
+    QPointer<QWidget> m_emptyLabel;
+};
+
+} // namespace velmor
