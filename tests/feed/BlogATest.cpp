@@ -24,12 +24,12 @@
 #include "uKwoThreadObj.h"
 #include "uReleaseManager.h"
 
+#include "HostilePictures.h"
 #include "LoopbackHttpServer.h"
 
 #include "TestEnv.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QPointer>
 #include <QDateTime>
 #include <QDir>
@@ -57,6 +57,17 @@ std::unique_ptr<TLoadNewData> message(const QString &id, const QString &author, 
     data->message.info.ui_nickname = u"小明"_s;
     data->message.info.ui_loginname = u"xiaoming"_s;
     return data;
+}
+
+// Puts a picture of that size into the picture cache as the download of `url` would;
+// returns the cache file.
+QString cachedPicture(const QString &url, QSize size)
+{
+    const QString cached = PictureCachePath(url);
+    QDir().mkpath(QFileInfo(cached).absolutePath());
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    return picture.save(cached, "PNG") ? cached : QString();
 }
 
 void click(QWidget *widget, QPoint at = {1, 1})
@@ -360,11 +371,8 @@ TEST_P(PictureFitTest, CachedPictureIsFittedIntoTheBoxAndFramed)
 {
     const auto [source, shown, down] = GetParam();
     const QString url = u"http://127.0.0.1:1/p/fit_%1x%2.png"_s.arg(source.width()).arg(source.height());
-    const QString cached = PictureCachePath(url);
-    QDir().mkpath(QFileInfo(cached).absolutePath());
-    QImage picture(source, QImage::Format_RGB32);
-    picture.fill(Qt::darkGreen);
-    ASSERT_TRUE(picture.save(cached, "PNG"));
+    const QString cached = cachedPicture(url, source);
+    ASSERT_FALSE(cached.isEmpty());
 
     TBlogCanvas canvas(&owner);
     canvas.resize(owner.size());
@@ -453,11 +461,8 @@ TEST_P(PictureBoxTest, CachedPictureKeepsThePanelAsTallAsAPictureOnItsWay)
     const int loading = panelHeight(u"http://127.0.0.1:1/p/never.png"_s);
     for (const QSize source : {QSize(300, 50), QSize(60, 40), QSize(100, 400)}) {
         const QString url = u"http://127.0.0.1:1/p/box_%1x%2.png"_s.arg(source.width()).arg(source.height());
-        const QString cached = PictureCachePath(url);
-        QDir().mkpath(QFileInfo(cached).absolutePath());
-        QImage picture(source, QImage::Format_RGB32);
-        picture.fill(Qt::darkGreen);
-        ASSERT_TRUE(picture.save(cached, "PNG"));
+        const QString cached = cachedPicture(url, source);
+        ASSERT_FALSE(cached.isEmpty());
         EXPECT_EQ(panelHeight(url), loading) << source.width() << "x" << source.height();
         QFile::remove(cached);
     }
@@ -482,7 +487,9 @@ protected:
         loader->UserID = u"me"_s;
         test::CannedReply picture;
         picture.contentType = QByteArrayLiteral("image/png");
-        picture.body = pngBytes();
+        QImage image(QSize(80, 60), QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        picture.body = test::encodedPicture(image, "PNG");
         picture.hold = true;
         server.setReply(picture);
         owner.show();
@@ -492,17 +499,6 @@ protected:
     {
         server.release();
         velmor::test::waitUntil([] { return RunningWorkerCount() == 0; }, 20'000);
-    }
-
-    static QByteArray pngBytes()
-    {
-        QImage image(QSize(80, 60), QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
     }
 
     // Shows one message whose picture the server holds; returns its panel once the
