@@ -17,8 +17,11 @@ namespace {
 
 void *libcurl()
 {
+    // The OpenSSL build the project installs, else the GnuTLS build some systems carry.
     static void *const handle = [] {
         void *loaded = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!loaded)
+            loaded = dlopen("libcurl-gnutls.so.4", RTLD_NOW | RTLD_LOCAL);
         if (!loaded)
             qFatal("libcurl could not be loaded: %s", dlerror());
         return loaded;
