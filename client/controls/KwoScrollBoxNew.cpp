@@ -4,6 +4,7 @@
 #include "uReleaseManager.h"
 
 #include <QScrollBar>
+#include <QTimer>
 #include <QVariant>
 
 namespace velmor {
@@ -60,7 +61,7 @@ void TKwoScrollBoxNew::releaseView(QWidget *view)
 {
     // Never freed here: the view may be on the call stack (its own click started this).
     view->hide();
-    view->setProperty("Tag", kReleaseTagDone);
+    QTimer::singleShot(ReleaseBoundMs, view, [view] { view->setProperty("Tag", kReleaseTagDone); });
     ReleaseManager().Release(view);
 }
 

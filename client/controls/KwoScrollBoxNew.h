@@ -45,6 +45,9 @@ public:
 
     int MaxNum = 20;
     int LoadNumPer = 10;
+    // A released view says itself when it may be freed (a message panel waits until its
+    // pictures have reached the cache); a stuck download keeps it no longer than this.
+    int ReleaseBoundMs = 60'000;
     bool CanLoadMore = true;
     bool LoadMoreStop = false;
     QString Param1; // key of the newest request (stale answers are dropped against it)

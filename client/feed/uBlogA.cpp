@@ -262,9 +262,9 @@ TBlogAEx::TBlogAEx(QWidget *owner, const TLoadNewInfo &forwarded, int kind, cons
                 notice(bntImgPic, picture->LocalPath);
         };
         m_picture->Show();
-        const QRect shown(m_picture->GetPos(), m_picture->GetSize());
-        lowest = qMax(lowest, shown.bottom() + 1 + 5);
-        voiceTop = shown.bottom() + 1 + 10;
+        const QRect box = m_picture->BoxRect();
+        lowest = qMax(lowest, box.bottom() + 1 + 5);
+        voiceTop = box.bottom() + 1 + 10;
     }
     if (!forwarded.mi_voice.isEmpty()) {
         VoicePnl = makeVoice(this, lblName->x(), voiceTop, forwarded.mi_id,
@@ -351,7 +351,7 @@ void TBlogA::Build(TLoadNewData *data, int kind)
             lowest = qMax(lowest, child->geometry().bottom() + 1);
     }
     if (m_picture)
-        lowest = qMax(lowest, m_picture->GetPos().y() + kPicBox);
+        lowest = qMax(lowest, m_picture->BoxRect().bottom() + 1);
     if (m_ex)
         lowest = qMax(lowest, m_ex->geometry().bottom() + 1 + 6);
     if (height() < lowest + 5)

@@ -4,6 +4,7 @@
 #include "uFeedResources.h"
 
 #include <QEnterEvent>
+#include <QShowEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -114,6 +115,12 @@ TEtFacePicture::~TEtFacePicture()
 bool TEtFacePicture::HasPicture() const
 {
     return !velmor::feed::AnimationFrame(m_resName).isNull();
+}
+
+void TEtFacePicture::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    velmor::feed::ResumeAnimation(m_resName);
 }
 
 void TEtFacePicture::paintEvent(QPaintEvent *)

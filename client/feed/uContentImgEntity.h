@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QPoint>
+#include <QRect>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -39,6 +40,9 @@ public:
     void SetPos(int left, int top);
     QPoint GetPos() const;
     QSize GetSize() const;
+    // The box the picture is fitted into, from where it starts: the same whether the picture
+    // is still loading, came from the cache or was fitted after its download.
+    QRect BoxRect() const { return {m_origin, MaxSize}; }
     void MouseLeave() override;
 
     bool Loaded() const { return m_loaded; }

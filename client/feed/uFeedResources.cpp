@@ -89,17 +89,38 @@ void AttachAnimation(QWidget *view, const QString &resName)
         entry.Movie = std::make_unique<QMovie>(velmor::ResourcePath(resName));
         entry.Movie->setCacheMode(QMovie::CacheAll);
         QObject::connect(entry.Movie.get(), &QMovie::frameChanged, entry.Movie.get(), [name = key(resName)] {
-            for (const QPointer<QWidget> &each : std::as_const(animations()[name].Views)) {
-                if (each)
+            TSharedAnimation &shared = animations()[name];
+            bool seen = false;
+            for (const QPointer<QWidget> &each : std::as_const(shared.Views)) {
+                if (each && each->isVisible() && !each->window()->isMinimized()) {
                     each->update();
+                    seen = true;
+                }
             }
+            if (!seen)
+                shared.Movie->setPaused(true);
         });
     }
     entry.Views.append(view);
-    if (entry.Movie->state() == QMovie::Paused)
-        entry.Movie->setPaused(false);
-    else if (entry.Movie->state() == QMovie::NotRunning)
-        entry.Movie->start();
+    ResumeAnimation(resName);
+}
+
+bool AnimationRunning(const QString &resName)
+{
+    auto found = animations().find(key(resName));
+    return found != animations().end() && found->second.Movie && found->second.Movie->state() == QMovie::Running;
+}
+
+void ResumeAnimation(const QString &resName)
+{
+    auto found = animations().find(key(resName));
+    if (found == animations().end() || !found->second.Movie || found->second.Views.isEmpty())
+        return;
+    QMovie &movie = *found->second.Movie;
+    if (movie.state() == QMovie::Paused)
+        movie.setPaused(false);
+    else if (movie.state() == QMovie::NotRunning)
+        movie.start();
 }
 
 void DetachAnimation(QWidget *view, const QString &resName)

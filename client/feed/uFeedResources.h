@@ -20,9 +20,14 @@ QStringList SplitTextByWidth(const QString &text, const QFontMetrics &metrics, i
 QPixmap ResPixmap(const QString &name);
 
 // Animated resources ("face_<n>_1", "loading") run once per name however many views show
-// them; a view attaches while it lives and repaints on every frame.
+// them; a view attaches while it lives and repaints on every frame. An animation that no
+// attached view shows (all hidden, or in minimised windows) pauses at its next frame; a view
+// that is shown again resumes it.
 void AttachAnimation(QWidget *view, const QString &resName);
 void DetachAnimation(QWidget *view, const QString &resName);
+void ResumeAnimation(const QString &resName);
+// Whether the shared animation of that name is playing now.
+bool AnimationRunning(const QString &resName);
 QPixmap AnimationFrame(const QString &resName);
 
 } // namespace velmor::feed

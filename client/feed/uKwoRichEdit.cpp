@@ -157,6 +157,13 @@ void TKwoRichEdit::ClearContent()
     m_animated.clear();
 }
 
+void TKwoRichEdit::showEvent(QShowEvent *event)
+{
+    QTextEdit::showEvent(event);
+    for (int n : std::as_const(m_animated))
+        feed::ResumeAnimation(animatedName(n));
+}
+
 void TKwoRichEdit::animate(int n)
 {
     if (m_animated.contains(n))

@@ -140,19 +140,18 @@ void TPlayerStrip::advtrckbrVoiceChange(int position)
 
 void TPlayerStrip::tmrWmp1StatusTimer()
 {
+    // The poll runs every second, seen or not: only what changed is touched, so that a
+    // steady state costs no repaint and the animation is not restarted.
     const int state = frmPlayMusic().GetPlayState(false);
-    imgmusicT->show();
-    lblWmp1Status->show();
-    imgMusicD->hide();
+    const bool playing = state == PlayState::kPlaying;
+    imgmusicT->setVisible(!playing);
+    lblWmp1Status->setVisible(!playing);
+    imgMusicD->setVisible(playing);
     lblWmp1Status->setText(PlayStateText(state));
-    if (state == PlayState::kStopped) {
+    if (state == PlayState::kStopped && !m_streamButtonPlays)
         setStreamButtonPlays(true);
-    } else if (state == PlayState::kPlaying) {
-        lblWmp1Status->hide();
-        imgmusicT->hide();
-        imgMusicD->show();
+    else if (playing && m_streamButtonPlays)
         setStreamButtonPlays(false);
-    }
 }
 
 bool TPlayerStrip::ItemRefreshDue(const QDateTime &now, const QDateTime &lastRefresh)

@@ -82,6 +82,7 @@ void TImage::setGraphic(const TGraphic &graphic)
         m_movie = std::make_unique<QMovie>(m_movieData.get(), QByteArray("gif"));
         connect(m_movie.get(), &QMovie::frameChanged, this, [this] { update(); });
         m_movie->start();
+        m_movie->setPaused(!isVisible());
     }
     pictureChanged();
 }
@@ -105,9 +106,25 @@ void TImage::clearPicture()
     update();
 }
 
+void TImage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_movie)
+        m_movie->setPaused(false);
+}
+
+void TImage::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_movie)
+        m_movie->setPaused(true);
+}
+
 bool TImage::hasPicture() const { return !m_still.isNull(); }
 
 bool TImage::isAnimated() const { return m_movie != nullptr; }
+
+bool TImage::isPlaying() const { return m_movie && m_movie->state() == QMovie::Running; }
 
 QImage TImage::picture() const
 {

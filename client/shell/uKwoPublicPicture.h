@@ -56,6 +56,8 @@ public:
     void clearPicture();
     bool hasPicture() const;
     bool isAnimated() const;
+    // An animation that is running now (not paused while hidden).
+    bool isPlaying() const;
     // The still picture, or the current frame of an animation.
     QImage picture() const;
     QSize pictureSize() const;
@@ -78,6 +80,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // An animation nobody sees would still decode and repaint every frame: it pauses while
+    // the picture is hidden (its window minimised included) and goes on when seen again.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -204,7 +204,8 @@ void TfrmMain::setupList()
     sbxMyInfo->MaxNum = 20;
     sbxMyInfo->LoadNumPer = 10;
     sbxMyInfo->verticalScrollBar()->setSingleStep(29);
-    sbxMyInfo->installEventFilter(this);
+    // The viewport narrows when the scroll bar appears, which is when a page has filled the list.
+    sbxMyInfo->viewport()->installEventFilter(this);
     pnlMyInfoLoad = NewStrip(pnlTD, QRect(0, 0, 267, 20));
     pnlMyInfoLoadmore = NewStrip(pnlTD, QRect(0, 411, 267, 20));
     lblMyInfoNullHint = new QLabel(TFeedLoader::kEmptyText, pnlTD);
@@ -322,7 +323,7 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
         DragWindow(this);
     } else if (watched == Strip->advtrckbrVoice && event->type() == QEvent::Enter) {
         sbxMyInfo->setFocus();
-    } else if (watched == sbxMyInfo && event->type() == QEvent::Resize) {
+    } else if (watched == sbxMyInfo->viewport() && event->type() == QEvent::Resize) {
         showLoadMoreWhenScrollable();
     } else if (watched == lblMyNick && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
         const bool over = event->type() == QEvent::Enter;

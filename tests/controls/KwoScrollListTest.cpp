@@ -49,6 +49,8 @@ protected:
     void SetUp() override
     {
         box.resize(300, kBoxHeight);
+        // These plain views never say themselves that they may go: the bound frees them.
+        box.ReleaseBoundMs = 300;
         box.ItemCreateEvent = [this](QObject *, const TKwoDataList &list) {
             QList<QWidget *> views;
             for (const TKwoData &data : list)
@@ -98,10 +100,11 @@ TEST_F(ScrollBoxNewTest, AppendTrimsFromTheFrontAndBringsTheFirstNewViewToTheTop
     EXPECT_EQ(box.GetCount(0), 40);
     EXPECT_EQ(box.viewTop(box.items().first()), 0);
 
-    // The trimmed view is hidden and marked, but never freed inside the list operation.
+    // The trimmed view is hidden and released, never freed inside the list operation; the
+    // view itself, or the list's bound, says when it may go.
     ASSERT_TRUE(first);
     EXPECT_FALSE(first->isVisible());
-    EXPECT_EQ(first->property("Tag").toInt(), kReleaseTagDone);
+    EXPECT_NE(first->property("Tag").toInt(), kReleaseTagDone);
     EXPECT_TRUE(test::waitUntil([&] { return first.isNull(); }, 3000));
 }
 
@@ -227,7 +230,7 @@ TEST_F(ScrollBoxNewTest, TrimDataFreesTheOldestAndReleasesTheirViews)
     EXPECT_EQ(hintsOf(announced), idRange(25, 29));
     ASSERT_TRUE(dropped);
     EXPECT_FALSE(dropped->isVisible());
-    EXPECT_EQ(dropped->property("Tag").toInt(), kReleaseTagDone);
+    EXPECT_TRUE(test::waitUntil([&] { return dropped.isNull(); }, 5000)) << "freed once the bound passed";
 
     box.TrimData(40);
     EXPECT_EQ(box.GetCount(0), 25) << "nothing beyond the bound";

@@ -19,6 +19,13 @@
 #include "uKwoPublicPicture.h"
 #include "uVoicePnl.h"
 #include "AppSettings.h"
+#include "KwoScrollBoxNew.h"
+#include "uKwoPublicText.h"
+#include "uKwoThreadObj.h"
+#include "uReleaseManager.h"
+
+#include "HostilePictures.h"
+#include "LoopbackHttpServer.h"
 
 #include "LoopbackHttpServer.h"
 #include "ScopedState.h"
@@ -26,6 +33,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QPointer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -460,6 +468,129 @@ TEST_F(BlogATest, PictureClickNoticesOnlyWhenTheCacheFileExists)
     QFile::remove(cached);
     click(panel->Picture()->Picture());
     EXPECT_EQ(notices.size(), 1u);
+}
+
+// Whether a message's picture was cached or is still on its way, the panel keeps the same
+// box for it, in the panel itself and in a forwarded message's bubble.
+struct TBoxCase
+{
+    const char *Name;
+    bool Forwarded;
+};
+
+void PrintTo(const TBoxCase &c, std::ostream *os) { *os << c.Name; }
+
+class PictureBoxTest : public BlogATest, public ::testing::WithParamInterface<TBoxCase>
+{
+protected:
+    int panelHeight(const QString &pictureUrl)
+    {
+        auto data = message(NewGuidName(), u"me"_s, u"看图"_s);
+        TLoadNewInfo &pictured = GetParam().Forwarded ? data->comment : data->message;
+        if (GetParam().Forwarded) {
+            data->comment.mi_id = u"orig"_s;
+            data->comment.mi_content = u"原来的消息"_s;
+            data->comment.mi_createtime = data->message.mi_createtime;
+            data->comment.info.ui_nickname = u"原作者"_s;
+        }
+        pictured.mi_image_b = pictureUrl;
+        const int height = create(*data, 2)->height();
+        datas.push_back(std::move(data));
+        return height;
+    }
+
+    std::vector<std::unique_ptr<TLoadNewData>> datas;
+};
+
+TEST_P(PictureBoxTest, CachedPictureKeepsThePanelAsTallAsAPictureOnItsWay)
+{
+    const int loading = panelHeight(unansweredPictureUrl(u"never.png"_s));
+    for (const QSize source : {QSize(300, 50), QSize(60, 40), QSize(100, 400)}) {
+        const TCachedPicture cached(u"box_%1x%2.png"_s.arg(source.width()).arg(source.height()), source, Qt::darkGreen);
+        ASSERT_TRUE(cached.Saved);
+        EXPECT_EQ(panelHeight(cached.Url), loading) << source.width() << "x" << source.height();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PictureBoxTest,
+                         ::testing::Values(TBoxCase{"own picture", false}, TBoxCase{"forwarded picture", true}),
+                         [](const auto &info) { return std::string(info.param.Forwarded ? "Forwarded" : "Own"); });
+
+// A panel that leaves its list while its picture is still downloading: the list hands it to
+// the release manager, which keeps it until the picture has arrived (so that it reaches the
+// cache) or until the list's bound has passed.
+class PanelReleaseTest : public BlogATest
+{
+protected:
+    void SetUp() override
+    {
+        BlogATest::SetUp();
+        box = new TKwoScrollBoxNew(&owner);
+        box->setGeometry(0, 0, 330, 600);
+        loader = new TFeedLoader(box, nullptr, nullptr, nullptr, &owner);
+        loader->UserID = u"me"_s;
+        test::CannedReply picture;
+        picture.contentType = QByteArrayLiteral("image/png");
+        QImage image(QSize(80, 60), QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        picture.body = test::encodedPicture(image, "PNG");
+        picture.hold = true;
+        server.setReply(picture);
+        owner.show();
+    }
+
+    void TearDown() override
+    {
+        server.release();
+        velmor::test::waitUntil([] { return RunningWorkerCount() == 0; }, 20'000);
+    }
+
+    // Shows one message whose picture the server holds; returns its panel once the
+    // picture's request has reached the server.
+    QPointer<TBlogA> showHeldPicture()
+    {
+        std::shared_ptr<TLoadNewData> data = message(NewGuidName(), u"me"_s, u"看图"_s);
+        data->message.mi_image_b = pictureUrl;
+        box->AddData({data}, amReplace);
+        QPointer<TBlogA> panel = qobject_cast<TBlogA *>(box->items().value(0));
+        velmor::test::waitUntil([&] { return server.heldCount() == 1; }, 10'000);
+        return panel;
+    }
+
+    test::LoopbackHttpServer server;
+    const QString pictureUrl = server.baseUrl() + u"/pic/"_s + NewGuidName() + u".png"_s;
+    TKwoScrollBoxNew *box = nullptr;
+    TFeedLoader *loader = nullptr;
+};
+
+TEST_F(PanelReleaseTest, ReleasedPanelWaitsForItsPictureWhichThenIsInTheCache)
+{
+    QPointer<TBlogA> panel = showHeldPicture();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(server.heldCount(), 1);
+    box->Clear();
+    EXPECT_TRUE(panel->isHidden());
+    ReleaseManager().tmr1Timer();
+    EXPECT_TRUE(panel) << "freed while its picture was on its way";
+    EXPECT_FALSE(QFileInfo::exists(PictureCachePath(pictureUrl)));
+
+    server.release();
+    ASSERT_TRUE(velmor::test::waitUntil([&] { return panel.isNull(); }, 20'000));
+    EXPECT_TRUE(QFileInfo::exists(PictureCachePath(pictureUrl)));
+    QFile::remove(PictureCachePath(pictureUrl));
+}
+
+TEST_F(PanelReleaseTest, StuckPictureKeepsTheReleasedPanelNoLongerThanTheBound)
+{
+    box->ReleaseBoundMs = 1500;
+    QPointer<TBlogA> panel = showHeldPicture();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(server.heldCount(), 1);
+    box->Clear();
+    ReleaseManager().tmr1Timer();
+    EXPECT_TRUE(panel);
+    ASSERT_TRUE(velmor::test::waitUntil([&] { return panel.isNull(); }, 20'000));
+    EXPECT_EQ(server.heldCount(), 1) << "the picture never came";
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "uContentEt.h"
 #include "FeedTestFonts.h"
 #include "RecursiveBlagCut.h"
+#include "TestEnv.h"
+#include "uFeedResources.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -398,6 +400,29 @@ TEST_F(ContentEtTest, TextThatFitsIsNotCut)
     view->SetContent(u"你好[开心]再见"_s, markup({token(u"[开心]"_s, 4, u"2"_s)}));
     EXPECT_FALSE(view->Cut());
     EXPECT_NE(view->Placed().last().Text, TContentEt::kCutMark);
+}
+
+} // namespace
+
+namespace {
+
+// An emoticon nobody sees costs a frame decode and a repaint request per frame: the shared
+// animation pauses once no face showing it is seen and plays again when one is shown.
+TEST(FaceAnimationTest, PausesWhileNoFaceIsSeenAndPlaysWhenOneIsShownAgain)
+{
+    const QString name = u"face_7_1"_s;
+    QWidget window;
+    window.resize(100, 100);
+    auto *face = new TEtFacePicture(&window, name);
+    face->resize(20, 20);
+    window.show();
+    ASSERT_TRUE(face->HasPicture());
+    ASSERT_TRUE(velmor::feed::AnimationRunning(name));
+    window.hide();
+    EXPECT_TRUE(velmor::test::waitUntil([&] { return !velmor::feed::AnimationRunning(name); }, 5000))
+        << "still playing with its only face hidden";
+    window.show();
+    EXPECT_TRUE(velmor::feed::AnimationRunning(name));
 }
 
 } // namespace

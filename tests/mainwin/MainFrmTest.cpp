@@ -23,6 +23,7 @@
 #include "VelmorFonts.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QApplication>
@@ -385,6 +386,31 @@ TEST_F(MainFrm, ChatRoomLinesBeyondTheShownWindowReopenLoadingMore)
     EXPECT_FALSE(main->sbxMyInfo->LoadMoreStop);
     EXPECT_TRUE(main->pnlMyInfoLoadmore->isVisible());
     EXPECT_GT(main->sbxMyInfo->ContentHeight(), main->sbxMyInfo->viewport()->height());
+}
+
+// The bottom strip follows the list's viewport: once a page fills the list, its scroll bar
+// appears, the viewport narrows and "正在加载..." shows below the page.
+TEST_F(MainFrm, PageThatFillsTheListShowsTheLoadMoreStrip)
+{
+    openWindows();
+    ASSERT_TRUE(listLoaded());
+    TKwoScrollBoxNew *list = main->sbxMyInfo;
+    list->Clear();
+    main->pnlMyInfoLoadmore->hide();
+    ASSERT_FALSE(list->verticalScrollBar()->isVisible());
+    TKwoDataList page;
+    for (int i = 0; i < 15; ++i) {
+        auto line = std::make_shared<TLoadNewData>();
+        line->message.mi_id = u"fill%1"_s.arg(i);
+        line->message.mi_content = uniqueText(u"一页"_s);
+        line->message.mi_createtime = QString::number(QDateTime::currentMSecsSinceEpoch());
+        line->message.info.ui_nickname = u"阿强"_s;
+        page << line;
+    }
+    list->AddData(page, amReplace);
+    EXPECT_TRUE(test::waitUntil([&] { return main->pnlMyInfoLoadmore->isVisible(); }, 5000));
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    EXPECT_EQ(main->pnlMyInfoLoadmore->text(), u"正在加载..."_s);
 }
 
 // A pushed private message needs no conversation window ever opened: its sender joins the

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Time from process start to the first window being mapped, for the client (its home
 # window) and for a minimal Qt Widgets program, on a private Xvfb. Prints the median of
-# RUNS starts of each and their ratio.
+# RUNS starts of each and their ratio, in wall time and in CPU time (user + system of the
+# process until its window is mapped: what a loaded machine's other work does not inflate).
 #   tests/mainwin/measure-startup.sh BUILD_DIR [RUNS]
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -17,10 +18,15 @@ export DISPLAY=:$(head -n 1 "$display_file") QT_QPA_PLATFORM=xcb
 unset XAUTHORITY
 until xdpyinfo >/dev/null 2>&1; do sleep 0.05; done
 
-# Milliseconds from starting $2... to a viewable window named $1.
+# CPU time of a process so far, in milliseconds: the run time of each of its threads in
+# nanoseconds (first field of /proc/PID/task/*/schedstat), summed.
+cpu_ms() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%.1f", ns / 1e6}'; }
+
+# "WALL CPU": milliseconds from starting $2... to a viewable window named $1, and the CPU
+# milliseconds the process used until then.
 time_to_window() {
   local name=$1; shift
-  local t0 t1 pid
+  local t0 t1 pid cpu
   t0=$(date +%s%N)
   "$@" >"$log" 2>&1 &
   pid=$!
@@ -31,26 +37,34 @@ time_to_window() {
     sleep 0.005
   done
   t1=$(date +%s%N)
+  cpu=$(cpu_ms "$pid")
   kill "$pid"; wait "$pid" 2>/dev/null || true
-  echo $(( (t1 - t0) / 1000000 ))
+  echo "$(( (t1 - t0) / 1000000 )) $cpu"
 }
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 # One unmeasured start of each warms the file cache.
 time_to_window minimal "$build/tests/mainwin/velmor-minimal-window" >/dev/null || true
 time_to_window "Velmor社交电台" "$build/bin/VelmorFm" >/dev/null || true
 
-client=() minimal=() failed=0
+client=() minimal=() client_cpu=() minimal_cpu=() failed=0
 # A start that could not reach the server (it happens on a busy shared machine) is skipped
 # and counted, not measured.
 for ((i = 0; i < runs; i++)); do
-  if t=$(time_to_window minimal "$build/tests/mainwin/velmor-minimal-window"); then minimal+=("$t"); else failed=$((failed + 1)); fi
-  if t=$(time_to_window "Velmor社交电台" "$build/bin/VelmorFm"); then client+=("$t"); else failed=$((failed + 1)); fi
+  if t=$(time_to_window minimal "$build/tests/mainwin/velmor-minimal-window"); then
+    minimal+=("${t% *}") minimal_cpu+=("${t#* }")
+  else failed=$((failed + 1)); fi
+  if t=$(time_to_window "Velmor社交电台" "$build/bin/VelmorFm"); then
+    client+=("${t% *}") client_cpu+=("${t#* }")
+  else failed=$((failed + 1)); fi
 done
 m=$(printf '%s\n' "${minimal[@]}" | median)
 c=$(printf '%s\n' "${client[@]}" | median)
-echo "minimal window: ${minimal[*]} ms (median $m)"
-echo "VelmorFm home:  ${client[*]} ms (median $c)"
+mc=$(printf '%s\n' "${minimal_cpu[@]}" | median)
+cc=$(printf '%s\n' "${client_cpu[@]}" | median)
+echo "minimal window: ${minimal[*]} ms (median $m); CPU ${minimal_cpu[*]} ms (median $mc)"
+echo "VelmorFm home:  ${client[*]} ms (median $c); CPU ${client_cpu[*]} ms (median $cc)"
 awk -v c="$c" -v m="$m" 'BEGIN {printf "ratio: %.2f\n", c / m}'
+awk -v c="$cc" -v m="$mc" 'BEGIN {printf "CPU ratio: %.2f\n", c / m}'
 ((failed == 0)) || echo "starts skipped: $failed"

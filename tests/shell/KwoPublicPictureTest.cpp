@@ -246,6 +246,24 @@ TEST(ResourcePictures, LoadByNameOrLeaveThePictureUnchanged)
     EXPECT_TRUE(image.isAnimated());
 }
 
+TEST(ResourcePictures, AnimationPlaysOnlyWhileSeen)
+{
+    QWidget window;
+    window.resize(100, 100);
+    auto *image = new TImage(&window);
+    ASSERT_TRUE(image->showResPicture(QStringLiteral("loading")));
+    ASSERT_TRUE(image->isAnimated());
+    EXPECT_FALSE(image->isPlaying()) << "its window is not shown yet";
+    window.show();
+    EXPECT_TRUE(image->isPlaying());
+    image->hide();
+    EXPECT_FALSE(image->isPlaying());
+    image->show();
+    EXPECT_TRUE(image->isPlaying());
+    window.hide();
+    EXPECT_FALSE(image->isPlaying());
+}
+
 TEST(Canvas, DrawsResourcesAndFillsRectanglesWithoutTheRightAndBottomEdges)
 {
     TImage image;

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Idle cost of the client against a bare libVLC player of the same stream (velmor-bare-player,
+# the client's libVLC options), both running in the same run on a private Xvfb against the
+# local stack: after a login typed through XTest, with the chat room shown and the stream
+# playing, the CPU time (user + system, all threads, from /proc/PID/stat) each process uses
+# over WINDOW seconds; then the same with the main window minimised. Prints both ratios.
+#   tests/mainwin/measure-idle.sh BUILD_DIR [WINDOW_SECONDS]
+# The stack must be up: scripts/stack up --dir BUILD_DIR/stack --build BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+window=${2:-30}
+here=$(cd "$(dirname "$0")" && pwd)
+if [[ -z ${VELMOR_IDLE_INNER:-} ]]; then
+  VELMOR_IDLE_INNER=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$here/measure-idle.sh" "$build" "$window"
+fi
+ini=$build/stack/velmorfm.ini
+export VELMOR_INI=$ini QT_QPA_PLATFORM=xcb
+ticks=$(getconf CLK_TCK)
+stream=$(sed -n 's/^StreamUrl=//p' "$ini")
+# The first viewable window of this size: its position.
+window_at() { { xwininfo -root -tree || true; } | sed -nE "/ $1\+/{s/.* $1\+([0-9]+)\+([0-9]+).*/\1 \2/p;q}"; }
+# CPU time of a process so far, in milliseconds (fields 14 and 15 of /proc/PID/stat; the
+# name in field 2 may hold spaces, so count from its closing parenthesis).
+cpu_ms() { awk -v t="$ticks" '{sub(/.*\) /, ""); print int(($12 + $13) * 1000 / t)}' "/proc/$1/stat"; }
+# CPU milliseconds that each of the two processes uses over the same window.
+measure() {
+  local c0 b0
+  c0=$(cpu_ms "$client") b0=$(cpu_ms "$bare")
+  sleep "$window"
+  echo "$(($(cpu_ms "$client") - c0)) $(($(cpu_ms "$bare") - b0))"
+}
+report() {
+  awk -v what="$1" -v c="$2" -v b="$3" -v w="$window" 'BEGIN {
+    printf "%s: client %d ms, bare player %d ms of CPU over %d s (%.2f%% vs %.2f%% of a core), ratio %.2f\n",
+      what, c, b, w, c / w / 10, b / w / 10, (b > 0 ? c / b : 0) }'
+}
+
+rm -rf "$build/bin/ccfs" # no remembered login name in the way of the typed one
+log=$(mktemp)
+"$build/bin/VelmorFm" >"$log" 2>&1 &
+client=$!
+"$build/tests/mainwin/velmor-bare-player" "$stream" >/dev/null 2>&1 &
+bare=$!
+trap 'kill $client $bare 2>/dev/null || true; rm -f "$log"' EXIT
+until [[ -n $(window_at 302x205) ]]; do sleep 0.2; done
+sleep 1
+read -r hx hy <<<"$(window_at 302x205)"
+"$here/xinput.py" click $((hx + 150)) $((hy + 66)) && "$here/xinput.py" type "xiaoming@velmor.local"
+"$here/xinput.py" click $((hx + 150)) $((hy + 98)) && "$here/xinput.py" type "velmor123"
+"$here/xinput.py" click $((hx + 150)) $((hy + 165))
+until [[ -n $(window_at 270x586) ]]; do sleep 0.2; done
+sleep 15 # the stream connects, the chat room and its pictures load, the first ages refresh
+read -r shown_client shown_bare <<<"$(measure)"
+report "main window shown" "$shown_client" "$shown_bare"
+read -r mx my <<<"$(window_at 270x586)"
+"$here/xinput.py" click $((mx + 241)) $((my + 13)) # the main window's minimise image
+sleep 3
+read -r hidden_client hidden_bare <<<"$(measure)"
+report "main window minimised" "$hidden_client" "$hidden_bare"
