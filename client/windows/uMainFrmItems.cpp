@@ -125,15 +125,17 @@ bool openConversation(TBlogNoticeSender &sender)
 }
 
 // Each deletion has its own hand-back, so deleting several groups at once settles each.
-void deleteGroup(TfrmMain &window, const QString &groupId)
+void deleteGroup(QWidget &window, TKwoScrollBoxNew &groups, const QString &groupId)
 {
     TDeleteMessageGroupRequest request;
     request.ui_id = ownId();
     request.uo_id = groupId;
     RunCall<TDeleteMessageGroupRequest, TDeleteMessageGroupResponse>(
         &window, std::move(request), &DeleteMessageGroup,
-        [owner = &window, groupId](const TDeleteMessageGroupRequest &, TDeleteMessageGroupResponse &response) {
-            TKwoScrollBoxNew *list = owner->sbxMyInfo;
+        [owner = &window, list = QPointer<TKwoScrollBoxNew>(&groups),
+         groupId](const TDeleteMessageGroupRequest &, TDeleteMessageGroupResponse &response) {
+            if (!list)
+                return;
             ResetPMsgGroupPanel(qobject_cast<TPMsgGroupPanel *>(list->FindItem(groupId)));
             if (response.status == kStatusNoAnswer) {
                 ShowErrorHint(owner, hkFailure, kNoAnswerText);
@@ -209,7 +211,7 @@ void DoListItemNotice(QWidget &window, TKwoScrollBoxNew &list, TBlogNoticeType t
         openConversation(sender);
         break;
     case bntImgDelPMsgGroup:
-        deleteGroup(*this, sender.Value);
+        deleteGroup(window, list, sender.Value);
         break;
     case bntImgTD:
         OpenComposerWith(kComposerMention + sender.Value,

@@ -1,6 +1,7 @@
 #include "uSysSettings.h"
 
 #include "AppSettings.h"
+#include "DesktopOptions.h"
 #include "HotKeyCode.h"
 #include "ModifyUserInfoVo.h"
 #include "ModifyUserPasswordVo.h"
@@ -215,7 +216,10 @@ void TfrmSettings::setupOptions()
         image->OnClick = [this](TImage *sender) { tickOneOf({imgMinToTray, imgExitTer, imgQuery}, sender); };
     imgAutoBoot = NewPicture(pnlP4, QRect(30, 112, 14, 14), u"gxk_1"_s);
     imgAutoLogin = NewPicture(pnlP4, QRect(30, 138, 14, 14), u"gxk_1"_s);
-    for (TImage *mark : {imgAutoBoot, imgAutoLogin})
+    imgNotify = NewPicture(pnlP4, QRect(30, 160, 14, 14), u"gxk_1"_s);
+    auto *lblNotify = new QLabel(u"窗口隐藏时以桌面通知提示新消息"_s, pnlP4);
+    lblNotify->setGeometry(50, 158, 240, 18);
+    for (TImage *mark : {imgAutoBoot, imgAutoLogin, imgNotify})
         mark->OnClick = [this](TImage *sender) {
             tick(sender, sender->Tag() == 0);
             enableApply();
@@ -313,6 +317,7 @@ void TfrmSettings::fillFields()
     m_clientConfig.ReadConfig(user->ui_loginname, record);
     tick(imgAutoLogin, record.AutoLogin != 0);
     tick(imgAutoBoot, ShortcutExists(AutostartTarget(), kAutostartName, sfStartup));
+    tick(imgNotify, TDesktopOptions(m_clientConfig.Folder()).NotificationsOn(user->ui_loginname));
     RzHotKeyEdit1->setKeySequence(record.BossKey ? QKeySequence(KeyFromHotKeyCode(record.BossKey)) : QKeySequence());
     for (TImage *image : {imgMinToTray, imgExitTer, imgQuery})
         tick(image, image->property("CloseAction").toInt() == record.CloseAction);
@@ -568,6 +573,9 @@ bool TfrmSettings::saveOptions()
         else
             DeleteShortcut(AutostartTarget(), kAutostartName, sfStartup);
     }
+    TDesktopOptions desktop(m_clientConfig.Folder());
+    if (desktop.NotificationsOn(user->ui_loginname) != (imgNotify->Tag() == 1))
+        desktop.SetNotificationsOn(user->ui_loginname, imgNotify->Tag() == 1);
     const QKeySequence keys = RzHotKeyEdit1->keySequence();
     const quint16 bossKey = keys.isEmpty() ? 0 : HotKeyCodeFromKey(keys[0]);
     bool bossKeyTaken = true;

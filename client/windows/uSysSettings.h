@@ -58,6 +58,7 @@ public:
     // Options.
     TImage *imgMinToTray = nullptr, *imgExitTer = nullptr, *imgQuery = nullptr;
     TImage *imgAutoBoot = nullptr, *imgAutoLogin = nullptr;
+    TImage *imgNotify = nullptr; // desktop notifications while the windows are hidden
     QKeySequenceEdit *RzHotKeyEdit1 = nullptr;
 
     void imgP1Click(TImage *tab);

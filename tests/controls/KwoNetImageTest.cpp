@@ -45,7 +45,8 @@ QByteArray pngOf(QColor colour, QSize size = {40, 30})
 
 CannedReply picture(const QByteArray &bytes, bool hold = false)
 {
-    CannedReply reply{200, bytes, QByteArrayLiteral("image/png"), {}, hold};
+    CannedReply reply = CannedReply::content(bytes, QByteArrayLiteral("image/png"));
+    reply.hold = hold;
     return reply;
 }
 
@@ -186,7 +187,7 @@ class NetImageFailureTest : public NetImageTest, public ::testing::WithParamInte
 TEST_P(NetImageFailureTest, EveryAttemptFailsThenLoadFailedAndOneLoadComplete)
 {
     const QString url = freshUrl();
-    srv.setReply(pathOf(url), CannedReply{GetParam().status, GetParam().body, QByteArrayLiteral("image/png"), {}, false});
+    srv.setReply(pathOf(url), CannedReply::content(GetParam().body, QByteArrayLiteral("image/png"), GetParam().status));
     ASSERT_TRUE(image->showResPicture(u"loading"_s));
     // The placeholder is animated: which frame shows depends on the time, so it is known by
     // its resource and its encoded animation.

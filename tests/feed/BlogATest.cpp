@@ -361,7 +361,7 @@ TEST_F(BlogATest, PanelIsReleasableOnceNothingLoads)
     QBuffer badgeBuffer(&badgePng);
     badgeBuffer.open(QIODevice::WriteOnly);
     QImage(15, 16, QImage::Format_RGB32).save(&badgeBuffer, "PNG");
-    service.setReply("/userlevel/t_2.png", {200, badgePng, "image/png", {}, false});
+    service.setReply("/userlevel/t_2.png", velmor::test::CannedReply::content(badgePng, "image/png"));
     const velmor::test::ScopedAppSettings restoreSettings;
     AppSettings settings = AppSettings::get();
     settings.UserWriteHost = service.baseUrl();

@@ -142,23 +142,4 @@ namespace velmor::test {
     return WaitUntilPushSubscribed();
 }
 
-HintRecorder::HintRecorder()
-{
-    qApp->installEventFilter(this);
-}
-
-HintRecorder::~HintRecorder()
-{
-    qApp->removeEventFilter(this);
-}
-
-bool HintRecorder::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Show) {
-        if (auto *hint = qobject_cast<TfrmErrorHint *>(watched))
-            texts << hint->text();
-    }
-    return false;
-}
-
 } // namespace velmor::test

@@ -31,17 +31,4 @@ QString FirstNoteOfSeededUser();
 // per run), and waits until it receives what is published on its topics.
 ::testing::AssertionResult StartSeededUserPush();
 
-// Records the text of every hint window as it shows: a hint frees itself after a second,
-// so looking at the screen later could miss one.
-class HintRecorder : public QObject
-{
-public:
-    HintRecorder();
-    ~HintRecorder() override;
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-};
-
 } // namespace velmor::test

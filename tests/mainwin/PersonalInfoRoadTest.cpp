@@ -55,7 +55,9 @@ protected:
     // The id of a seeded user by nickname (from the operator's list).
     static QString userId(const QString &nickname)
     {
-        for (const QString &line : test::RunOperator({u"users"_s}).split(u'\n')) {
+        QString users;
+        EXPECT_TRUE(test::RunOperator({u"users"_s}, &users));
+        for (const QString &line : users.split(u'\n')) {
             const QStringList fields = line.split(u'\t');
             if (fields.size() > 1 && fields.at(1) == nickname)
                 return fields.at(0);
@@ -144,19 +146,14 @@ TEST_F(PersonalInfoRoad, ANewFanPushedByTheServiceLightsTheMarkOfTheOpenWindow)
     ASSERT_EQ(registered.status, kStatusSuccess) << qPrintable(text);
     ASSERT_TRUE(test::LogInSeededUser());  // the own session again
 
-    if (!DMIMProc()) {
-        // The own broker account: the shared login may read the public topic only.
-        const TUserLoginData &user = DataModule1().LoginResponse->data;
-        ASSERT_TRUE(StartPush(UserBrokerConnectionString(user.ui_id, user.push_token), user.ui_id));
-    }
-    ASSERT_TRUE(test::waitUntil([] { return !DMIMProc()->SessionId().isEmpty(); }, 10000));
+    ASSERT_TRUE(test::StartSeededUserPush());
     main = new TfrmMain(&clientConfig);
     main->show();
     TfrmPersonalInfo *own = openLoaded(ownId());
     own->imgBlogClick(own->imgBlog);
     ASSERT_FALSE(own->imgFsNewMsg->isVisible());
     const int fans = count(own->lblFSCount);
-    test::RunOperator({u"follow-as"_s, nickname, u"小明"_s});
+    ASSERT_TRUE(test::RunOperator({u"follow-as"_s, nickname, u"小明"_s}));
     EXPECT_TRUE(test::waitUntil([&] { return own->imgFsNewMsg->isVisible(); }, kPushArrivesMs));
     EXPECT_EQ(count(own->lblFSCount), fans + 1);
 }

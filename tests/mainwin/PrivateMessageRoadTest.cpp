@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "HintRecorder.h"
 #include "MainWinTestSupport.h"
 #include "TestEnv.h"
 

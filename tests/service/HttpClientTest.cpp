@@ -124,10 +124,7 @@ TEST_F(HttpClientTest, MultipartCarriesUtf8TextAndFilesWithTheirTypes)
 TEST_F(HttpClientTest, GetGivesStatusAndBytesAndDoesNotFollowRedirects)
 {
     const QByteArray png("\x89PNG\0\x01\x02", 7);
-    CannedReply picture;
-    picture.body = png;
-    picture.contentType = "image/png";
-    server.setReply("/pic.png", picture);
+    server.setReply("/pic.png", CannedReply::content(png, "image/png"));
     server.setReply("/moved.png", CannedReply::redirect("/pic.png"));
 
     const HttpReply ok = HttpGet(at("/pic.png"));

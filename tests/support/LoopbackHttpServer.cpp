@@ -130,6 +130,15 @@ bool RecordedRequest::hasHeader(const QByteArray &name) const
     return false;
 }
 
+CannedReply CannedReply::content(const QByteArray &body, const QByteArray &contentType, int status)
+{
+    CannedReply reply;
+    reply.status = status;
+    reply.body = body;
+    reply.contentType = contentType;
+    return reply;
+}
+
 CannedReply CannedReply::json(const QByteArray &body, int status)
 {
     CannedReply reply;

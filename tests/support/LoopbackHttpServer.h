@@ -47,6 +47,7 @@ struct CannedReply
     int bytesPerSecond = 0;      // above 0: the body trickles at this pace
 
     static CannedReply json(const QByteArray &body, int status = 200);
+    static CannedReply content(const QByteArray &body, const QByteArray &contentType, int status = 200);
     static CannedReply redirect(const QByteArray &location, int status = 302);
 };
 

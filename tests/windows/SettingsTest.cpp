@@ -14,6 +14,7 @@
 #include "uPasswordCipher.h"
 #include "uPublicData.h"
 #include "uSysConfig.h"
+#include "DesktopOptions.h"
 #include "uSysSettings.h"
 
 #include <QApplication>
@@ -285,6 +286,21 @@ TEST_F(Settings, AutostartWritesAndRemovesTheDesktopEntryAndCloseActionIsStored)
     window->imgAutoBoot->OnClick(window->imgAutoBoot);
     window->imgOKClick();
     EXPECT_FALSE(QFileInfo::exists(entry));
+}
+
+TEST_F(Settings, DesktopNotificationsAreOnUntilTurnedOffAndTheChoiceIsShownAgain)
+{
+    const TDesktopOptions options(clientConfig.Folder());
+    EXPECT_EQ(window->imgNotify->Tag(), 1);
+    window->imgNotify->OnClick(window->imgNotify);
+    window->imgOKClick();
+    EXPECT_FALSE(options.NotificationsOn(kLoginName));
+
+    window->show();
+    EXPECT_EQ(window->imgNotify->Tag(), 0);
+    window->imgNotify->OnClick(window->imgNotify);
+    window->imgOKClick();
+    EXPECT_TRUE(options.NotificationsOn(kLoginName));
 }
 
 } // namespace
