@@ -149,6 +149,8 @@ public:
     void tmrSendHeartBeatTimer();
     // The item-action dispatcher of the list's views.
     void DoItemNotice(TBlogNoticeType type, TBlogNoticeSender &sender);
+    // The same for the channel voice-blog window: delete and collect report on that window.
+    void DoChannelBlogNotice(TBlogNoticeType type, TBlogNoticeSender &sender);
     // The settings window's handler when the user renamed themself.
     void NicknameChanged(const QString &nickname);
 
@@ -198,6 +200,7 @@ private:
     void flushChatRoomLines();
     void playNoticeSound();
     void noticeSoundAndFlash();
+    void doItemNotice(TBlogNoticeType type, TBlogNoticeSender &sender, bool fromChannelBlog);
 
     TClientConfigOpt &m_clientConfig;
     std::shared_ptr<TUpdateChecker> m_updater;

@@ -56,8 +56,14 @@ QString ownId()
     return DataModule1().LoginResponse->data.ui_id;
 }
 
-void settleItemAction(TfrmMain &window, const QString &messageId, const TBaseResponse &response,
-                      const TItemOutcome &outcome)
+TKwoScrollBoxNew *channelBlogList()
+{
+    return MainWindowLinks().ChannelBlogList ? MainWindowLinks().ChannelBlogList() : nullptr;
+}
+
+// An action asked for by the channel voice-blog window reports on that window and its list.
+void settleItemAction(TfrmMain &window, bool fromChannelBlog, const QString &messageId,
+                      const TBaseResponse &response, const TItemOutcome &outcome)
 {
     THintKind kind = hkFailure;
     QString text;
@@ -69,24 +75,32 @@ void settleItemAction(TfrmMain &window, const QString &messageId, const TBaseRes
         kind = hkSuccess;
         text = outcome.Success;
     }
-    ShowErrorHint(&window, kind, text);
-    RestoreAction(qobject_cast<TBlogA *>(window.sbxMyInfo->FindItem(messageId)), kMoreButton);
-    if (kind == hkSuccess && outcome.Removes)
-        window.sbxMyInfo->RemoveItemsByID({messageId});
+    TKwoScrollBoxNew *channelList = channelBlogList();
+    TKwoScrollBoxNew *list = fromChannelBlog && channelList ? channelList : window.sbxMyInfo;
+    ShowErrorHint(list->window(), kind, text);
+    RestoreAction(qobject_cast<TBlogA *>(list->FindItem(messageId)), kMoreButton);
+    if (kind != hkSuccess || !outcome.Removes)
+        return;
+    window.sbxMyInfo->RemoveItemsByID({messageId});
+    if (channelList) {
+        channelList->RemoveItemsByID({messageId});
+        if (MainWindowLinks().RefreshChannelBlogInfo)
+            MainWindowLinks().RefreshChannelBlogInfo();
+    }
 }
 
 // Posts the action on a worker with a hand-back of its own, so that any number of actions
 // can be in flight and each settles.
 template <class Request, class Response>
-void postItemAction(TfrmMain &window, std::unique_ptr<Request> request,
+void postItemAction(TfrmMain &window, bool fromChannelBlog, std::unique_ptr<Request> request,
                     void (*operation)(const Request &, Response &, QString &), const TItemOutcome &outcome)
 {
     if (!request)
         return;
     const QString messageId = request->mi_id;
     RunCall<Request, Response>(&window, std::move(*request), operation,
-                               [owner = &window, messageId, outcome](const Request &, Response &response) {
-                                   settleItemAction(*owner, messageId, response, outcome);
+                               [owner = &window, fromChannelBlog, messageId, outcome](const Request &, Response &response) {
+                                   settleItemAction(*owner, fromChannelBlog, messageId, response, outcome);
                                });
 }
 
@@ -147,6 +161,16 @@ QWidget *ShowCachedPicture(const QString &path)
 
 void TfrmMain::DoItemNotice(TBlogNoticeType type, TBlogNoticeSender &sender)
 {
+    doItemNotice(type, sender, false);
+}
+
+void TfrmMain::DoChannelBlogNotice(TBlogNoticeType type, TBlogNoticeSender &sender)
+{
+    doItemNotice(type, sender, type == bntImgDel || type == bntImgSC);
+}
+
+void TfrmMain::doItemNotice(TBlogNoticeType type, TBlogNoticeSender &sender, bool fromChannelBlog)
+{
     switch (type) {
     case bntImgChatRoomTD:
         OpenComposerWith(kComposerTalkTo + sender.Value,
@@ -167,13 +191,13 @@ void TfrmMain::DoItemNotice(TBlogNoticeType type, TBlogNoticeSender &sender)
             MainWindowLinks().OpenPersonalInfo(sender.Value, ownId());
         break;
     case bntImgDel:
-        postItemAction(*this, sender.TakeRequest<TDeleteMessageRequest>(), &DeleteMessage, kDeleteOutcome);
+        postItemAction(*this, fromChannelBlog, sender.TakeRequest<TDeleteMessageRequest>(), &DeleteMessage, kDeleteOutcome);
         break;
     case bntImgSC:
-        postItemAction(*this, sender.TakeRequest<TWeiboCollectionRequest>(), &WeiboCollection, kCollectOutcome);
+        postItemAction(*this, fromChannelBlog, sender.TakeRequest<TWeiboCollectionRequest>(), &WeiboCollection, kCollectOutcome);
         break;
     case bntImgDelSC:
-        postItemAction(*this, sender.TakeRequest<TDeleteMessageCollectionRequest>(), &DeleteMessageCollection,
+        postItemAction(*this, fromChannelBlog, sender.TakeRequest<TDeleteMessageCollectionRequest>(), &DeleteMessageCollection,
                        kUncollectOutcome);
         break;
     case bntImgChannel:

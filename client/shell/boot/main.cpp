@@ -2,6 +2,7 @@
 // exist before any window, and the boot form opens the home window.
 
 #include "VelmorFonts.h"
+#include "uChannelLists.h"
 #include "uBootFrm.h"
 #include "uHomeFrm.h"
 #include "uKwoPublicSystem.h"
@@ -32,6 +33,7 @@ int main(int argc, char **argv)
     dataModule.MuteNotices = [](bool muted) { frmPlayMusic().SetNoticeMuted(muted); };
     ReleaseManager();
     InstallComposerLinks();
+    InstallChannelLinks();
     TfrmBoot boot(TBootWindowFactories{
         .NewHome = [] {
             auto *home = new TfrmHome;
