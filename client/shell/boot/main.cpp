@@ -3,6 +3,7 @@
 
 #include "VelmorFonts.h"
 #include "uChannelLists.h"
+#include "uProgramsFrm.h"
 #include "uBootFrm.h"
 #include "uHomeFrm.h"
 #include "uKwoPublicSystem.h"
@@ -42,7 +43,7 @@ int main(int argc, char **argv)
         },
         .NewMain = [] { return new TfrmMain(nullptr, std::make_shared<TUpdate>()); },
         .NewMini = [] { return new TfrmMainSmall; },
-        .NewPrograms = {},
+        .NewPrograms = [] { return new TfrmPrograms; },
     });
     boot.FormCreate();
 
