@@ -4,6 +4,7 @@
 #include "RunCall.h"
 #include "uChannelBlogFrm.h"
 #include "uChannelOptFrm.h"
+#include "uChannelPopFrm.h"
 #include "uMainFrm.h"
 #include "uMainFrmLinks.h"
 #include "uPublicData.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 
 using namespace Qt::StringLiterals;
 
@@ -166,11 +168,13 @@ QList<QWidget *> TChannelLists::createViews(const TKwoDataList &dataList)
         if (MainWindowLinks().OpenChannelBlog)
             MainWindowLinks().OpenChannelBlog(channelId);
     };
+    auto showPop = [this](TChannelInfoOther &request) { placeAndShowPop(request); };
     for (const TKwoData &data : dataList) {
         TGetChannel *channel = channelOf(data);
         if (m_box->Param2 == kOfficialKind) {
             auto *tile = new TOfficialChannelPanel(m_box->content(), channel);
             tile->LoadBlogEvent = openBlog;
+            tile->PopFrmShowEvent = showPop;
             views << tile;
             continue;
         }
@@ -178,10 +182,22 @@ QList<QWidget *> TChannelLists::createViews(const TKwoDataList &dataList)
         auto *row = new TCommonChanelPanel(m_box->content(), channel,
                                            channel->info.ui_id == own ? ctOwner : ctPersonal);
         row->LoadBlogEvent = openBlog;
+        row->NoticStatus = showPop;
         row->NoticeChannelOpt = [this](const TChannelOptInfo &info) { channelOpt(info); };
         views << row;
     }
     return views;
+}
+
+void TChannelLists::placeAndShowPop(TChannelInfoOther &request)
+{
+    TfrmChannelINfo &pop = ChannelPopForm();
+    if (request.Showing) {
+        const QScreen *screen = m_main.screen();
+        PlaceChannelPop(request, m_main.frameGeometry(), m_box->width(), pop.size(),
+                        screen ? screen->geometry().size() : QSize());
+    }
+    pop.ShowChannelPop(request);
 }
 
 void TChannelLists::channelOpt(const TChannelOptInfo &info)

@@ -50,6 +50,7 @@ private:
     QList<QWidget *> createViews(const TKwoDataList &dataList);
     void answer(const TGetChannelRequest &request, TGetChannelResponse &response, const QString &action);
     void channelOpt(const TChannelOptInfo &info);
+    void placeAndShowPop(TChannelInfoOther &request);
     void confirmDelete(const TGetChannel &channel);
     TCommonChanelPanel *rowOf(const QString &channelId) const;
 

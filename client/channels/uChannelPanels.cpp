@@ -4,10 +4,12 @@
 #include "uKwoLabel.h"
 #include "uKwoNetImage.h"
 #include "uKwoPublicDate.h"
+#include "uKwoPublicText.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -44,9 +46,29 @@ QString ChannelPictureUrl(const TGetChannelInfo &info, const QDateTime &now)
     return url;
 }
 
-TOfficialChannelPanel::TOfficialChannelPanel(QWidget *parent, TGetChannel *channel)
-    : QWidget(parent), m_channel(channel), m_picture(new TKwoNetImage(this)), m_name(newText(this, 10, QColor(155, 155, 155)))
+namespace {
+
+// The official tile the pointer entered last: a tile whose rest ends after the pointer
+// moved on does not ask for its pop-up.
+QString &lastEnteredTile()
 {
+    static QString channelId;
+    return channelId;
+}
+
+} // namespace
+
+TOfficialChannelPanel::TOfficialChannelPanel(QWidget *parent, TGetChannel *channel)
+    : QWidget(parent), m_channel(channel), m_picture(new TKwoNetImage(this)), m_name(newText(this, 10, QColor(155, 155, 155))),
+      m_highlight(new QWidget(this)), m_hoverTimer(new QTimer(this))
+{
+    m_infoOther.Channel = channel;
+    m_highlight->setGeometry(0, 0, kFrameSize, kFrameSize);
+    m_highlight->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_highlight->setStyleSheet(u"border: 3px solid rgb(77, 200, 238)"_s);
+    m_highlight->hide();
+    m_hoverTimer->setInterval(kHoverTickMs);
+    connect(m_hoverTimer, &QTimer::timeout, this, [this] { HoverTick(QDateTime::currentMSecsSinceEpoch()); });
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"background: white"_s);
     setCursor(Qt::PointingHandCursor);
@@ -64,6 +86,47 @@ TOfficialChannelPanel::TOfficialChannelPanel(QWidget *parent, TGetChannel *chann
     setProperty("Hint", channel->info.ci_id);
 }
 
+// The rest is measured from the pointer's entry, so the pop-up needs a real pause.
+void TOfficialChannelPanel::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    lastEnteredTile() = m_channel->info.ci_id;
+    m_enteredMs = QDateTime::currentMSecsSinceEpoch();
+    m_highlight->show();
+    m_hoverTimer->start();
+}
+
+void TOfficialChannelPanel::HoverTick(qint64 nowMs)
+{
+    if (nowMs - m_enteredMs < kHoverRestMs)
+        return;
+    m_hoverTimer->stop();
+    if (lastEnteredTile() != m_channel->info.ci_id) {
+        m_highlight->hide();
+        return;
+    }
+    m_infoOther.PopToken = NewGuidName();
+    m_infoOther.Showing = true;
+    const QPoint screen = mapToGlobal(QPoint(0, 0));
+    m_infoOther.ScreenLeft = screen.x();
+    m_infoOther.ScreenTop = screen.y();
+    m_infoOther.ItemLeft = x();
+    if (PopFrmShowEvent)
+        PopFrmShowEvent(m_infoOther);
+}
+
+void TOfficialChannelPanel::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    if (!m_highlight->isVisible())
+        return;
+    m_hoverTimer->stop();
+    m_highlight->hide();
+    m_infoOther.Showing = false;
+    if (PopFrmShowEvent && !m_infoOther.PopToken.isEmpty())
+        PopFrmShowEvent(m_infoOther);
+}
+
 void TOfficialChannelPanel::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && LoadBlogEvent)
@@ -79,6 +142,7 @@ TCommonChanelPanel::TCommonChanelPanel(QWidget *parent, TGetChannel *channel, TC
     m_avatar->setGeometry(12, 12, 36, 36);
     m_avatar->setStretch(true);
     m_avatar->setCursor(Qt::PointingHandCursor);
+    m_avatar->installEventFilter(this);
     m_avatar->OnClick = [this](TImage *) {
         if (LoadBlogEvent)
             LoadBlogEvent(m_channel->info.ci_id);
@@ -159,6 +223,29 @@ void TCommonChanelPanel::SetDeleting(bool deleting)
     m_delete->setText(deleting ? u"wait.."_s : u"删除"_s);
     m_delete->adjustSize();
     m_delete->setEnabled(!deleting);
+}
+
+bool TCommonChanelPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_avatar && (event->type() == QEvent::Enter || event->type() == QEvent::Leave))
+        notifyPop(event->type() == QEvent::Enter);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TCommonChanelPanel::notifyPop(bool showing)
+{
+    if (!NoticStatus)
+        return;
+    m_infoOther.Channel = m_channel;
+    m_infoOther.Showing = showing;
+    m_infoOther.ItemLeft = 0;
+    if (showing) {
+        m_infoOther.PopToken = NewGuidName();
+        const QPoint screen = m_avatar->mapToGlobal(QPoint(0, 0));
+        m_infoOther.ScreenLeft = screen.x();
+        m_infoOther.ScreenTop = screen.y();
+    }
+    NoticStatus(m_infoOther);
 }
 
 void TCommonChanelPanel::paintEvent(QPaintEvent *event)

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QLabel;
+class QTimer;
 
 namespace velmor {
 
@@ -24,6 +25,19 @@ struct TChannelOptInfo
     quint8 OptKind = okCreated;
     TGetChannel *Channel = nullptr;
 };
+
+// One show or hide request of the channel pop-up. PopToken keys one showing: a hide
+// carries the token of the show it ends.
+struct TChannelInfoOther
+{
+    int ItemLeft = 0;
+    TGetChannel *Channel = nullptr;
+    QString PopToken;
+    bool Showing = true;
+    int ScreenLeft = 0;
+    int ScreenTop = 0;
+};
+using TPopFrmShowEvent = std::function<void(TChannelInfoOther &request)>;
 
 enum TChannelType { ctPersonal, ctOwner };
 
@@ -44,20 +58,35 @@ class TOfficialChannelPanel : public QWidget
 public:
     static constexpr int kPictureSize = 103;
     static constexpr int kFrameSize = 107;
+    static constexpr int kHoverTickMs = 100;
+    // The pointer rests this long on a tile before its pop-up is asked for.
+    static constexpr int kHoverRestMs = 1500;
 
     explicit TOfficialChannelPanel(QWidget *parent, TGetChannel *channel);
 
     TLoadBlogEvent LoadBlogEvent;
+    TPopFrmShowEvent PopFrmShowEvent;
+    const TChannelInfoOther &InfoOther() const { return m_infoOther; }
+    // One tick of the hover timer at a time in epoch milliseconds (tests drive it).
+    void HoverTick(qint64 nowMs);
+    // When the pointer entered last (epoch milliseconds), 0 before any entry.
+    qint64 EnteredMs() const { return m_enteredMs; }
     TGetChannel *Channel() const { return m_channel; }
     TKwoNetImage *Picture() const { return m_picture; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     TGetChannel *m_channel;
     TKwoNetImage *m_picture;
     QLabel *m_name;
+    QWidget *m_highlight;
+    QTimer *m_hoverTimer;
+    TChannelInfoOther m_infoOther;
+    qint64 m_enteredMs = 0;
 };
 
 class TCommonChanelPanel : public QWidget
@@ -72,6 +101,8 @@ public:
     TChannelType ChannelType() const { return m_type; }
     TChannelOptEvent NoticeChannelOpt;
     TLoadBlogEvent LoadBlogEvent;
+    // Show and hide requests of the pop-up, sent as the pointer enters and leaves the avatar.
+    TPopFrmShowEvent NoticStatus;
     TGetChannel *Channel() const { return m_channel; }
 
     // Lays the row out again for its channel (after an edit).
@@ -85,8 +116,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void notifyPop(bool showing);
     TKwoLabel *newLink(const QString &text, int left);
     void fireOpt(quint8 kind);
 
@@ -98,6 +131,7 @@ private:
     QLabel *m_description;
     TKwoLabel *m_edit = nullptr;
     TKwoLabel *m_delete = nullptr;
+    TChannelInfoOther m_infoOther;
 };
 
 } // namespace velmor
