@@ -62,6 +62,7 @@ void postVisit(const QString &channelId, const QString &userId)
 TfrmChannelBlog::TfrmChannelBlog()
 {
     setupUi();
+    CentreOnScreen();
 }
 
 void TfrmChannelBlog::setupUi()

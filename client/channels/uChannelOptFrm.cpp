@@ -38,6 +38,7 @@ TKwoLabel *newButton(QWidget *parent, const QString &text, const QRect &geometry
 TfrmChannelOpt::TfrmChannelOpt()
 {
     setupUi();
+    CentreOnScreen();
 }
 
 void TfrmChannelOpt::setupUi()
