@@ -2,6 +2,8 @@
 
 option(VELMOR_WERROR "Treat warnings as errors" OFF)
 set(VELMOR_SANITIZE "" CACHE STRING "Sanitizer build: address (ASan+UBSan) or thread (TSan)")
+# A distribution package: per-user data in the XDG data folder, the self-updater off.
+option(VELMOR_PACKAGED "Build for the .deb package instead of a self-contained folder" OFF)
 option(VELMOR_FUZZ "Build the libFuzzer targets in tests/fuzz (clang only)" OFF)
 
 find_program(CCACHE_PROGRAM ccache)

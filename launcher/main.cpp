@@ -2,19 +2,39 @@
 // "1" and the client's process id (the client hands over after downloading an update) it
 // waits for that client to end first. Either way it installs a downloaded update, starts the
 // client, and keeps the previous version ready until the new client confirms a good start.
+// Before all that it checks that the parts the client cannot run without are there.
 
 #include "AppSettings.h"
 #include "uBootClient.h"
+#include "uBootControls.h"
 #include "uBootInstall.h"
 #include "uKwoPublicFiles.h"
 #include "uKwoPublicSystem.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMessageBox>
 
 using namespace velmor;
 
+namespace {
+
+// The only window the launcher ever shows; the client is not started after it.
+int ReportControlFault(int argc, char **argv, ControlFault fault)
+{
+    QApplication app(argc, argv);
+    const ControlFaultBox box = FaultBox(fault);
+    QMessageBox::critical(nullptr, box.caption, box.text);
+    return 2;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    const ControlFault fault = CheckControls(InstalledControls());
+    if (fault != ControlFault::None)
+        return ReportControlFault(argc, argv, fault);
+
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     const QString appDir = GetAppPath();

@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "uKwoPublicFiles.h"
+#include "uKwoPublicInstall.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -87,7 +88,7 @@ int LoadNetImage(TImage &image, const QString &source, bool useLocal)
 
 QString PictureCacheFolder()
 {
-    return GetAppPath() + u"cache/"_s;
+    return GetUserDataPath() + u"cache/"_s;
 }
 
 QString PictureCacheFileName(const QString &url)

@@ -394,7 +394,9 @@ void TBlogA::buildHeader(const TLoadNewInfo &message)
     lblTime->SetCaption(BlogAgeText(CreateTime));
     placeAge();
     lblTime->show();
-    tmrAge.start(BlogAgeInterval(lblTime->Caption()));
+    // The first refresh comes after the timer's starting interval; each tick then sets the
+    // next interval by the text it shows.
+    tmrAge.start();
 }
 
 int TBlogA::buildBody(const TLoadNewInfo &message, int nameBottom)

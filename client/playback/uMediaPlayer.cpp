@@ -137,8 +137,12 @@ void MediaPlayer::stop()
 
 void MediaPlayer::setVolume(int volume)
 {
-    m_volume = qBound(0, volume, 100);
+    const int bounded = qBound(0, volume, 100);
+    const bool changed = bounded != m_volume;
+    m_volume = bounded;
     applyAudio();
+    if (changed)
+        Q_EMIT VolumeChange(m_volume);
 }
 
 void MediaPlayer::setMute(bool mute)

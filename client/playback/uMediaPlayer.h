@@ -67,6 +67,7 @@ public:
 
 Q_SIGNALS:
     void PlayStateChange(int NewState);
+    void VolumeChange(int volume);
 
 private:
     void setMedia(const QString &address, const std::function<libvlc_media_t *()> &makeMedia);

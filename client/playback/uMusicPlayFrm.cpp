@@ -1,7 +1,7 @@
 #include "uMusicPlayFrm.h"
 
 #include "AppSettings.h"
-#include "uKwoPublicFiles.h"
+#include "uKwoPublicInstall.h"
 #include "uKwoPublicRes.h"
 
 #include <QCoreApplication>
@@ -118,7 +118,7 @@ void TfrmPlayMusic::wmp2PlayStateChange(int NewState)
 void TfrmPlayMusic::PlaySound(const QString &name)
 {
     // The resource is written out once; later calls play the file already there.
-    const QString file = ExtractResToFile(name, u".mp3"_s, GetAppPath() + u"res/"_s);
+    const QString file = ExtractResToFile(name, u".mp3"_s, GetUserDataPath() + u"res/"_s);
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
     wmp3->setLocalFile(file);

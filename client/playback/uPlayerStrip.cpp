@@ -78,7 +78,10 @@ void TPlayerStrip::setupUi(QWidget *host)
     netImgItemPic->resize(78, 78);
     netImgItemPic->TryTimes = 3;
     netImgItemPic->setStretch(true);
-    netImgItemPic->LoadComplete = [this](QObject *) { netImgItemPicLoadComplete(); };
+    netImgItemPic->LoadComplete = [this](QObject *) {
+        netImgItemPicLoadComplete();
+        Q_EMIT DataModule1().CurrentItemShown();
+    };
 
     const bool main = m_variant == Variant::Main;
     lblZhuboName = new QLabel(main ? u"读取中..."_s : u"主持人"_s, host);
@@ -201,6 +204,7 @@ void TPlayerStrip::kwotmrGetItemInfoTimer(std::unique_ptr<TGetItemInfoResponse> 
     const QString picture = item.ii_image;
     // Replaced as a whole: the note buttons of both windows read it at click time.
     DataModule1().CurrentItemInfo = std::move(response);
+    Q_EMIT DataModule1().CurrentItemShown();
     netImgItemPic->LoadUrl(picture);
 }
 

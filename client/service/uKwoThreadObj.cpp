@@ -1,21 +1,48 @@
 #include "uKwoThreadObj.h"
 
-#include <atomic>
+#include <QCoreApplication>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace velmor {
 namespace {
 
-std::atomic<int> g_running{0};
+// How long the end of the program waits for workers that are still inside a call: longer
+// than a refused or answered call takes, short enough that a call hanging on the network
+// does not keep an ended program around.
+constexpr auto kProgramEndWait = std::chrono::seconds(5);
+
+std::mutex g_runningLock;
+std::condition_variable g_runningChanged;
+int g_running = 0;
+
+// Runs when the application object goes, before the program's exit handlers: a worker still
+// inside a call would otherwise meet libcurl's and OpenSSL's global state (which a worker
+// may even be setting up at that moment) while the exit handlers tear it down.
+void waitForWorkersAtProgramEnd()
+{
+    std::unique_lock lock(g_runningLock);
+    g_runningChanged.wait_for(lock, kProgramEndWait, [] { return g_running == 0; });
+}
 
 // Starts the worker's thread; the thread frees the worker when its procedure returned.
 TWorkerObj *launch(TWorkerObj *worker)
 {
-    ++g_running;
+    static std::once_flag registered;
+    std::call_once(registered, [] { qAddPostRoutine(waitForWorkersAtProgramEnd); });
+    {
+        std::lock_guard lock(g_runningLock);
+        ++g_running;
+    }
     std::thread([worker] {
         worker->run();
         delete worker;
+        std::lock_guard lock(g_runningLock);
         --g_running;
+        g_runningChanged.notify_all();
     }).detach();
     return worker;
 }
@@ -63,7 +90,8 @@ TWorkerObj *StartWorker(const QString &Text, TWorkerTextProc Proc)
 
 int RunningWorkerCount()
 {
-    return g_running.load();
+    std::lock_guard lock(g_runningLock);
+    return g_running;
 }
 
 } // namespace velmor

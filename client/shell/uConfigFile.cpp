@@ -1,6 +1,6 @@
 #include "uConfigFile.h"
 
-#include "uKwoPublicFiles.h"
+#include "uKwoPublicInstall.h"
 #include "uKwoPublicText.h"
 
 #include <QFile>
@@ -66,7 +66,7 @@ ReadOutcome readLastRecord(const QString &path, qsizetype recordSize, QByteArray
 QString recordFolder(const QString &folder)
 {
     if (folder.isEmpty())
-        return GetAppPath() + QStringLiteral("ccfs/");
+        return GetUserDataPath() + QStringLiteral("ccfs/");
     return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 

@@ -111,17 +111,20 @@ bool TImage::isAnimated() const { return m_movie != nullptr; }
 
 QImage TImage::picture() const
 {
-    if (m_movie && m_movie->currentImage().isNull() == false)
-        return m_movie->currentImage();
+    if (m_movie && m_movie->currentImage().isNull() == false) {
+        QImage frame = m_movie->currentImage();
+        frame.setDevicePixelRatio(m_still.devicePixelRatio());
+        return frame;
+    }
     return m_still;
 }
 
-QSize TImage::pictureSize() const { return m_still.size(); }
+QSize TImage::pictureSize() const { return m_still.deviceIndependentSize().toSize(); }
 
 QImage &TImage::canvas()
 {
     if (m_movie) {
-        m_still = m_movie->currentImage();
+        m_still = picture();
         stopMovie();
     }
     if (m_still.isNull()) {
@@ -138,7 +141,7 @@ QImage &TImage::canvas()
 void TImage::pictureChanged()
 {
     if (m_autoSize && !m_still.isNull())
-        resize(m_still.size());
+        resize(pictureSize());
     update();
 }
 
@@ -155,7 +158,7 @@ void TImage::paintEvent(QPaintEvent *)
     }
     QPoint origin(0, 0);
     if (m_center)
-        origin = QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2);
+        origin = QPoint((width() - pictureSize().width()) / 2, (height() - pictureSize().height()) / 2);
     painter.drawImage(origin, shown);
 }
 
@@ -217,12 +220,25 @@ int LoadImageFromStream(TImage &image, QIODevice &stream)
     return 0;
 }
 
+namespace {
+
+// The picture for the screens in use, its pixel ratio set so that it paints at its 1x size.
+TGraphic loadResGraphic(const QString &resName)
+{
+    const QString name = ScreenResName(resName);
+    QByteArray data;
+    if (!LoadResStream(name, data))
+        return {};
+    TGraphic graphic = LoadGraphicFromData(data);
+    graphic.image.setDevicePixelRatio(ResNamePixelRatio(name));
+    return graphic;
+}
+
+} // namespace
+
 int LoadResImage(TImage &image, const QString &resName)
 {
-    QByteArray data;
-    if (!LoadResStream(resName, data))
-        return -1;
-    const TGraphic graphic = LoadGraphicFromData(data);
+    const TGraphic graphic = loadResGraphic(resName);
     if (graphic.isNull())
         return -1;
     image.setGraphic(graphic);
@@ -232,10 +248,7 @@ int LoadResImage(TImage &image, const QString &resName)
 
 void DrawResImage(TImage &image, const QPoint &point, const QString &resName)
 {
-    QByteArray data;
-    if (!LoadResStream(resName, data))
-        return;
-    const TGraphic graphic = LoadGraphicFromData(data);
+    const TGraphic graphic = loadResGraphic(resName);
     if (graphic.isNull())
         return;
     QPainter painter(&image.canvas());
@@ -277,7 +290,9 @@ void ShrinkPictureToClient(TImage &image, const QString &)
     if (!image.hasPicture() || image.width() <= 0 || image.height() <= 0)
         return;
     const QImage source = image.picture();
-    image.setPicture(source.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    // A 2x picture keeps its density: it shrinks to twice the control's size in pixels.
+    image.setPicture(source.scaled(image.size() * source.devicePixelRatio(), Qt::IgnoreAspectRatio,
+                                   Qt::SmoothTransformation));
 }
 
 bool FitPictureInBox(TImage &image, int boxWidth, int boxHeight)

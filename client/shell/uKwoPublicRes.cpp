@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 namespace velmor {
 
 namespace {
 
 const QString kResRoot = QStringLiteral(":/res/");
+const QString kDoubleSuffix = QStringLiteral("@2x");
 
 bool isPlainName(const QString &name)
 {
@@ -35,6 +37,19 @@ QString ResourcePath(const QString &name)
             return kResRoot + entry;
     }
     return {};
+}
+
+QString ScreenResName(const QString &name)
+{
+    const bool denseScreen = qGuiApp && qGuiApp->devicePixelRatio() > 1.0;
+    if (denseScreen && !ResourcePath(name + kDoubleSuffix).isEmpty())
+        return name + kDoubleSuffix;
+    return name;
+}
+
+qreal ResNamePixelRatio(const QString &name)
+{
+    return name.endsWith(kDoubleSuffix, Qt::CaseInsensitive) ? 2.0 : 1.0;
 }
 
 bool LoadResStream(const QString &name, QByteArray &stream)

@@ -14,6 +14,13 @@ namespace velmor {
 // The resource path of a name (":/res/…"), or empty text when there is no such resource.
 QString ResourcePath(const QString &name);
 
+// Every picture also exists drawn at twice the size as "<name>@2x". The name to load for the
+// screens in use: the 2x one when a screen has a device pixel ratio above 1 and it exists,
+// else the name itself.
+QString ScreenResName(const QString &name);
+// The device pixel ratio a picture of that name is drawn for: 2 for "…@2x", else 1.
+qreal ResNamePixelRatio(const QString &name);
+
 // Copies the resource into the stream. False when the resource is missing. A name of one
 // character or less is accepted without loading anything (true, stream untouched).
 bool LoadResStream(const QString &name, QByteArray &stream);

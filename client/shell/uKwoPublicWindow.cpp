@@ -99,7 +99,9 @@ void SetWindowShapeFromBitmap(QWidget *window, const QImage &bitmap)
 {
     if (!window)
         return;
-    window->setMask(RegionFromBitmap(bitmap));
+    // The shape is in the window's own units: a 2x skin is read at its 1x size.
+    const QSize logical = bitmap.deviceIndependentSize().toSize();
+    window->setMask(RegionFromBitmap(logical == bitmap.size() ? bitmap : bitmap.scaled(logical)));
     window->update();
 }
 

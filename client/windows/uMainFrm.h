@@ -159,6 +159,10 @@ public:
     // Records still waiting in the push queue.
     qsizetype PendingIMData() const;
 
+Q_SIGNALS:
+    // Every pushed record, once this window has handled it.
+    void IMDataHandled(const TIMData &data);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -72,6 +72,7 @@ void TfrmMain::handleIMData(const TIMData &data)
         handlePrivateMessage(data.Body);
     else if (data.MsgType == u"chat_room"_s)
         handleChatRoomLine(data.Body);
+    Q_EMIT IMDataHandled(data);
 }
 
 // A flood of events is announced by one chime a second; more chimes would say nothing more.

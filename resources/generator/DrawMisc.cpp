@@ -169,8 +169,7 @@ QImage frame(int size, qreal width, const QColor &c, qreal radius)
 
 QImage noHead()
 {
-    QImage image(36, 36, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(0xE3, 0xE9, 0xF1));
+    QImage image = filled(36, 36, QColor(0xE3, 0xE9, 0xF1));
     QPainter p(&image);
     prepare(p);
     p.setPen(Qt::NoPen);
@@ -182,13 +181,13 @@ QImage noHead()
 
 QImage noChannel()
 {
-    QImage image(103, 103, QImage::Format_ARGB32_Premultiplied);
+    QImage image = blank(103, 103);
     QPainter p(&image);
     prepare(p);
     QLinearGradient g(0, 0, 103, 103);
     g.setColorAt(0, QColor(0xEC, 0xF3, 0xFC));
     g.setColorAt(1, QColor(0xD5, 0xE3, 0xF5));
-    p.fillRect(image.rect(), g);
+    p.fillRect(QRectF(0, 0, 103, 103), g);
     glyph(p, Glyph::Channel, QRectF(29, 22, 45, 45), kAccent.lighter(125), 3);
     text(p, QRectF(0, 72, 103, 20), QStringLiteral(u"Velmor FM"), kAccent.lighter(120), 12, true);
     return image;
@@ -469,6 +468,11 @@ void drawMisc(ResourceSink &sink)
 
     sink.ico(QStringLiteral("16x16"), trayIcon(false));
     sink.ico(QStringLiteral("16x16_blank"), trayIcon(true));
+}
+
+QImage appIcon()
+{
+    return trayIcon(false);
 }
 
 } // namespace skin

@@ -135,8 +135,7 @@ QImage resultPanel()
 
 QImage settingsPanel(int n)
 {
-    QImage image(342, 255, QImage::Format_ARGB32_Premultiplied);
-    image.fill(kSurface);
+    QImage image = filled(342, 255, kSurface);
     QPainter p(&image);
     prepare(p);
     const auto s = [](const char16_t *t) { return QString::fromUtf16(t); };

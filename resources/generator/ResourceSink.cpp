@@ -148,28 +148,33 @@ void ResourceSink::add(const QString &name, const QString &fileName)
     m_entries.push_back({name.toLower(), fileName});
 }
 
+QString ResourceSink::pictureFile(const QString &name, const char *ext) const
+{
+    return name.toLower() + m_suffix + u'.' + QLatin1StringView(ext);
+}
+
 void ResourceSink::png(const QString &name, const QImage &image)
 {
-    const QString file = name.toLower() + QStringLiteral(".png");
+    const QString file = pictureFile(name, "png");
     if (!image.save(filePath(file), "png"))
         return fail(QStringLiteral("cannot write %1").arg(file));
-    add(name, file);
+    add(name + m_suffix, file);
 }
 
 void ResourceSink::gif(const QString &name, const QList<GifFrame> &frames)
 {
-    const QString file = name.toLower() + QStringLiteral(".gif");
+    const QString file = pictureFile(name, "gif");
     if (!writeGif(filePath(file), frames))
         return fail(QStringLiteral("cannot write %1").arg(file));
-    add(name, file);
+    add(name + m_suffix, file);
 }
 
 void ResourceSink::ico(const QString &name, const QImage &image)
 {
-    const QString file = name.toLower() + QStringLiteral(".ico");
+    const QString file = pictureFile(name, "ico");
     if (!image.save(filePath(file), "ico"))
         return fail(QStringLiteral("cannot write %1").arg(file));
-    add(name, file);
+    add(name + m_suffix, file);
 }
 
 void ResourceSink::raw(const QString &name, const QString &fileName, const QByteArray &data)

@@ -26,6 +26,9 @@ public:
     // A file some other tool wrote into the output folder.
     void adopt(const QString &name, const QString &fileName);
 
+    // Appended to every picture's name and file name from now on ("@2x" for the second pass).
+    void setPictureSuffix(const QString &suffix) { m_suffix = suffix; }
+
     QString filePath(const QString &fileName) const;
     bool writeQrc(const QString &qrcPath) const;
     bool ok() const { return m_ok; }
@@ -35,7 +38,10 @@ private:
     void add(const QString &name, const QString &fileName);
     void fail(const QString &what);
 
+    QString pictureFile(const QString &name, const char *ext) const;
+
     QString m_outDir;
+    QString m_suffix;
     QList<QPair<QString, QString>> m_entries;
     bool m_ok = true;
 };

@@ -6,10 +6,30 @@
 
 namespace skin {
 
+namespace {
+int g_scale = 1;
+} // namespace
+
+void setScale(int scale)
+{
+    g_scale = scale;
+}
+
+int scale()
+{
+    return g_scale;
+}
+
 QImage blank(int w, int h)
 {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    return filled(w, h, Qt::transparent);
+}
+
+QImage filled(int w, int h, const QColor &c)
+{
+    QImage image(w * g_scale, h * g_scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(g_scale);
+    image.fill(c);
     return image;
 }
 

@@ -33,7 +33,13 @@ inline const QColor kBubbleLine(238, 238, 238);
 
 inline constexpr int kWindowRadius = 8;
 
+// Every picture is drawn in logical pixels on an image made by blank() or filled(): at scale
+// 2 the image has twice the pixels and a device pixel ratio of 2, so the same drawing code
+// gives the sharp picture for 2x screens ("name@2x").
+void setScale(int scale);
+int scale();
 QImage blank(int w, int h);
+QImage filled(int w, int h, const QColor &c);
 // A painter with antialiasing on.
 void prepare(QPainter &p);
 QFont uiFont(qreal pixelSize, bool bold = false);
@@ -55,6 +61,9 @@ void glyph(QPainter &p, Glyph g, const QRectF &box, const QColor &c, qreal strok
 // Window background: rounded, transparent corners, a light title band of the given height
 // with the accent line on top, white body.
 QImage windowBackground(int w, int h, int titleHeight, const QString &title = {});
+
+// The program's icon (the tray picture), for the desktop entry's icon sizes.
+QImage appIcon();
 
 // Draw groups (one translation unit each).
 void drawButtons(ResourceSink &sink);

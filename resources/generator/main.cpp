@@ -1,10 +1,12 @@
-// velmor-resgen: draws every picture of the client, writes the notice sound (with sox) and
-// the city table, and lists them all in a .qrc under the prefix "/res".
+// velmor-resgen: draws every picture of the client at 1x and at 2x ("name@2x"), writes the
+// notice sound (with sox) and the city table, and lists them all in a .qrc under the prefix
+// "/res". With --icons it also writes the program's icon in the XDG icon-theme sizes.
 
 #include "ResourceSink.h"
 #include "Skin.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -41,6 +43,32 @@ QByteArray cityTable(const QString &sourcePath)
     return gbk.encode(QString::fromUtf8(file.readAll()));
 }
 
+void drawPictures(ResourceSink &sink, int scale)
+{
+    skin::setScale(scale);
+    sink.setPictureSuffix(scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale));
+    skin::drawWindows(sink);
+    skin::drawButtons(sink);
+    skin::drawMisc(sink);
+    skin::drawFaces(sink);
+    skin::setScale(1);
+    sink.setPictureSuffix({});
+}
+
+// <dir>/hicolor/<n>x<n>/apps/velmorfm.png, each size drawn anew rather than scaled.
+bool writeAppIcons(const QString &dir)
+{
+    constexpr int kBaseSize = 16;
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        skin::setScale(size / kBaseSize);
+        const QString folder = QStringLiteral("%1/hicolor/%2x%2/apps").arg(dir).arg(size);
+        if (!QDir().mkpath(folder) || !skin::appIcon().save(folder + QStringLiteral("/velmorfm.png"), "png"))
+            return false;
+    }
+    skin::setScale(1);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -52,18 +80,22 @@ int main(int argc, char **argv)
     const QCommandLineOption city(QStringLiteral("city"), QStringLiteral("city table source"), QStringLiteral("file"));
     const QCommandLineOption sox(QStringLiteral("sox"), QStringLiteral("sox program"), QStringLiteral("path"),
                                  QStringLiteral("sox"));
-    parser.addOptions({out, qrc, city, sox});
+    const QCommandLineOption icons(QStringLiteral("icons"), QStringLiteral("folder for the program's icon theme"),
+                                   QStringLiteral("dir"));
+    parser.addOptions({out, qrc, city, sox, icons});
     parser.process(app);
     if (!parser.isSet(out) || !parser.isSet(qrc) || !parser.isSet(city)) {
-        std::fprintf(stderr, "usage: velmor-resgen --out DIR --qrc FILE --city FILE [--sox PATH]\n");
+        std::fprintf(stderr, "usage: velmor-resgen --out DIR --qrc FILE --city FILE [--sox PATH] [--icons DIR]\n");
         return 2;
     }
 
     ResourceSink sink(parser.value(out));
-    skin::drawWindows(sink);
-    skin::drawButtons(sink);
-    skin::drawMisc(sink);
-    skin::drawFaces(sink);
+    for (const int scale : {1, 2})
+        drawPictures(sink, scale);
+    if (parser.isSet(icons) && !writeAppIcons(parser.value(icons))) {
+        std::fprintf(stderr, "velmor-resgen: cannot write the program's icons\n");
+        return 1;
+    }
 
     const QByteArray table = cityTable(parser.value(city));
     if (table.isEmpty())

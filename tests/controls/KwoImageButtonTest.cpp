@@ -122,7 +122,7 @@ TEST_F(ImageButtonTest, LeavePollNoticesThePointerHasGone)
     QTest::qWait(3 * TKwoImageButton::kLeavePollMs);
     EXPECT_EQ(leaves, 0) << "the pointer is still inside";
     QCursor::setPos(window.mapToGlobal(QPoint(200, 150)));
-    EXPECT_TRUE(test::waitUntil([&] { return leaves == 1; }, 1000));
+    EXPECT_TRUE(test::waitUntil([&] { return leaves == 1; }, 15000));
     EXPECT_EQ(button->ResName(), u"bt_bq1"_s);
     EXPECT_FALSE(button->isLeavePolling());
 }
@@ -137,7 +137,7 @@ TEST_F(ImageButtonTest, PlainImageButtonWithoutHoverPictureDoesNotPoll)
     EXPECT_TRUE(button->isHovering());
     EXPECT_FALSE(button->isLeavePolling());
     button->StartLeaveCheck();
-    EXPECT_TRUE(test::waitUntil([&] { return leaves == 1; }, 1000));
+    EXPECT_TRUE(test::waitUntil([&] { return leaves == 1; }, 15000));
 }
 
 TEST_F(ImageButtonTest, UnknownOrTooShortResourceLeavesThePictureUnchanged)

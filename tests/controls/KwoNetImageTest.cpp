@@ -5,8 +5,10 @@
 #include "AppSettings.h"
 #include "HostilePictures.h"
 #include "HttpClient.h"
+#include "HandBacks.h"
 #include "LoopbackHttpServer.h"
 #include "PeakMemory.h"
+#include "ScopedState.h"
 #include "TestEnv.h"
 #include "uKwoNetImage.h"
 #include "uKwoPublicNet.h"
@@ -18,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -69,6 +73,7 @@ protected:
         test::waitUntil([] { return RunningWorkerCount() == 0; }, 5000);
         for (const QString &path : std::as_const(cacheFiles))
             QFile::remove(path);
+        HttpClient::setDefaultReadTimeout(savedReadTimeout);
     }
     // A URL of this test's own, whose cache file is removed afterwards.
     QString freshUrl(const QString &ext = u".png"_s)
@@ -79,6 +84,7 @@ protected:
     }
     static QByteArray pathOf(const QString &url) { return QUrl(url).path().toUtf8(); }
 
+    const int savedReadTimeout = HttpClient::defaultReadTimeout();
     LoopbackHttpServer srv;
     QWidget window;
     TKwoNetImage *image = nullptr;
@@ -101,7 +107,7 @@ TEST_F(NetImageTest, CacheHitFiresLoadCompleteOnceAfterTheCallAndStartsNoDownloa
     EXPECT_EQ(image->LocalPath, PictureCachePath(url));
     EXPECT_EQ(centreColour(*image), QColor(Qt::green));
     ASSERT_TRUE(test::waitUntil([&] { return completes == 1; }));
-    QTest::qWait(100);
+    ASSERT_TRUE(test::waitUntil([&] { return test::handBacksSettled(*image); }));
     EXPECT_EQ(completes, 1);
     EXPECT_TRUE(srv.requests().isEmpty());
 }
@@ -110,7 +116,8 @@ TEST_F(NetImageTest, EmptyUrlOnAnEmptyControlFailsWithoutLoadComplete)
 {
     image->LoadUrl();
     EXPECT_EQ(image->LoadStatus(), lsLoadFailed);
-    QTest::qWait(50);
+    EXPECT_TRUE(image->findChildren<TKwoTimer *>().isEmpty()) << "no hand-back is on its way";
+    EXPECT_EQ(RunningWorkerCount(), 0);
     EXPECT_EQ(completes, 0);
 }
 
@@ -153,8 +160,7 @@ TEST_F(NetImageTest, TwoQuickLoadsEndWithTheSecondPicture)
     EXPECT_EQ(centreColour(*image), QColor(Qt::blue));
 
     srv.release(); // the first answer arrives late
-    ASSERT_TRUE(test::waitUntil([] { return RunningWorkerCount() == 0; }));
-    QTest::qWait(100);
+    ASSERT_TRUE(test::waitUntil([&] { return test::handBacksSettled(*image); }));
     EXPECT_EQ(completes, 1);
     EXPECT_EQ(centreColour(*image), QColor(Qt::blue));
     EXPECT_EQ(image->Url, second);
@@ -181,16 +187,22 @@ TEST_P(NetImageFailureTest, EveryAttemptFailsThenLoadFailedAndOneLoadComplete)
 {
     const QString url = freshUrl();
     srv.setReply(pathOf(url), CannedReply{GetParam().status, GetParam().body, QByteArrayLiteral("image/png"), {}, false});
-    image->showResPicture(u"loading"_s);
-    const QImage placeholder = image->picture();
+    ASSERT_TRUE(image->showResPicture(u"loading"_s));
+    // The placeholder is animated: which frame shows depends on the time, so it is known by
+    // its resource and its encoded animation.
+    const QByteArray placeholder = image->graphic().data;
+    ASSERT_FALSE(placeholder.isEmpty());
+    const bool animated = image->isAnimated();
 
     image->LoadUrl(url);
     ASSERT_TRUE(test::waitUntil([&] { return completes == 1; }));
     EXPECT_EQ(image->LoadStatus(), lsLoadFailed);
-    EXPECT_EQ(srv.requests().size(), TKwoNetImage::kDefaultTryTimes);
-    EXPECT_EQ(image->picture(), placeholder);
+    EXPECT_EQ(srv.requests().size(), 3);
+    EXPECT_EQ(image->ResName(), u"loading"_s);
+    EXPECT_EQ(image->graphic().data, placeholder);
+    EXPECT_EQ(image->isAnimated(), animated);
     EXPECT_TRUE(image->LocalPath.isEmpty());
-    QTest::qWait(100);
+    ASSERT_TRUE(test::waitUntil([&] { return test::handBacksSettled(*image); }));
     EXPECT_EQ(completes, 1);
 }
 
@@ -200,11 +212,31 @@ INSTANTIATE_TEST_SUITE_P(Answers, NetImageFailureTest,
                                            FailureCase{"NotAPicture", 200, QByteArrayLiteral("<html>no</html>")}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(NetImageTest, UnreachableServerCountsAsFailedAttempts)
+TEST_F(NetImageTest, UnreachableServerEndsInLoadFailedWithOneLoadComplete)
 {
     image->LoadUrl(u"http://127.0.0.1:%1/pics/x.png"_s.arg(test::freePort()));
     ASSERT_TRUE(test::waitUntil([&] { return completes == 1; }));
     EXPECT_EQ(image->LoadStatus(), lsLoadFailed);
+    ASSERT_TRUE(test::waitUntil([&] { return test::handBacksSettled(*image); }));
+    EXPECT_EQ(completes, 1);
+}
+
+TEST_F(NetImageTest, ServerThatDropsEveryConnectionCountsThreeFailedAttempts)
+{
+    QTcpServer dropping;
+    ASSERT_TRUE(dropping.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&dropping, &QTcpServer::newConnection, &dropping, [&] {
+        while (QTcpSocket *socket = dropping.nextPendingConnection()) {
+            ++connections;
+            socket->abort();
+            socket->deleteLater();
+        }
+    });
+    image->LoadUrl(u"http://127.0.0.1:%1/pics/x.png"_s.arg(dropping.serverPort()));
+    ASSERT_TRUE(test::waitUntil([&] { return completes == 1; }));
+    EXPECT_EQ(image->LoadStatus(), lsLoadFailed);
+    EXPECT_EQ(connections, 3);
 }
 
 TEST_F(NetImageTest, RedirectIsRetriedAgainstImageHostAddress)
@@ -213,6 +245,7 @@ TEST_F(NetImageTest, RedirectIsRetriedAgainstImageHostAddress)
     const QString url = freshUrl();
     srv.setReply(pathOf(url), CannedReply::redirect("http://elsewhere.invalid/"));
     byAddress.setReply(pathOf(url), picture(pngOf(Qt::yellow)));
+    const test::ScopedAppSettings restoreSettings;
     AppSettings settings = AppSettings::get();
     settings.ImageHost = u"127.0.0.1:%1"_s.arg(srv.port());
     settings.ImageHostAddress = u"127.0.0.1:%1"_s.arg(byAddress.port());
@@ -238,7 +271,7 @@ TEST_F(NetImageTest, ControlFreedDuringItsDownloadDropsTheResult)
     delete doomed;
     srv.release();
     ASSERT_TRUE(test::waitUntil([] { return RunningWorkerCount() == 0; }));
-    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents(); // a hand-back posted to the freed control is gone with it
     EXPECT_EQ(completes, 0);
     EXPECT_FALSE(QFile::exists(PictureCachePath(url)));
 }

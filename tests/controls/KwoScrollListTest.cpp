@@ -81,7 +81,8 @@ protected:
         bar()->setValue(position);
         box.CheckScrollEnd();
     }
-    static void settle() { QTest::qWait(TKwoScrollBoxNew::kSettleMs + 50); }
+    // End-of-scroll messages within 1000 ms of a page step are ignored: wait that out.
+    static void settle() { QTest::qWait(1000 + 50); }
 
     TKwoScrollBoxNew box;
     int created = 0;
@@ -361,7 +362,10 @@ TEST_F(ScrollBoxTest, InsertLaysOutWithTheGapFromThePosition)
     EXPECT_EQ(box.FindItem(u"3"_s)->parentWidget(), box.content());
 }
 
-TEST_F(ScrollBoxTest, RemoveFreesTheViewsAndClosesTheGap)
+// A removed view leaves the list and the screen at once and is freed when control is back in
+// the event loop, not inside the call: a view may ask for its own removal from one of its own
+// handlers, which must not return into a freed object.
+TEST_F(ScrollBoxTest, RemoveTakesTheViewsOutAtOnceFreesThemFromTheEventLoopAndClosesTheGap)
 {
     box.InsertItems({makeView(nullptr, 1), makeView(nullptr, 2), makeView(nullptr, 3)}, 0);
     EXPECT_EQ(box.RemoveItemsByID({}), -1);
@@ -370,6 +374,7 @@ TEST_F(ScrollBoxTest, RemoveFreesTheViewsAndClosesTheGap)
     EXPECT_EQ(box.FindItem(u"2"_s), nullptr);
     EXPECT_EQ(box.FindItem(u"3"_s)->y(), kViewHeight);
     ASSERT_TRUE(removed);
+    EXPECT_TRUE(removed->isHidden());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(removed.isNull());
     EXPECT_EQ(box.ItemCount(), 2);

@@ -2,6 +2,8 @@
 // Runs velmor-devservice as a child process on a free loopback port with a fresh data
 // folder, and points the client's service calls at it.
 
+#include "ScopedState.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,7 @@ public:
     static QString executable();
 
 private:
+    const ScopedAppSettings m_restoreSettings; // this service's addresses last as long as it
     QTemporaryDir m_data;
     QProcess m_process;
     quint16 m_port = 0;

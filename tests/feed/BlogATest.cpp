@@ -20,9 +20,12 @@
 #include "uVoicePnl.h"
 #include "AppSettings.h"
 
+#include "LoopbackHttpServer.h"
+#include "ScopedState.h"
 #include "TestEnv.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -58,6 +61,29 @@ void click(QWidget *widget, QPoint at = {1, 1})
     QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
 }
+
+// A picture address that nothing answers, whose cache file name (its last segment) belongs
+// to this process alone: parallel runs never see each other's cached pictures.
+QString unansweredPictureUrl(const QString &name)
+{
+    return u"http://127.0.0.1:1/p/%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(name);
+}
+
+// A cached picture of this process, removed again however the test ends.
+struct TCachedPicture
+{
+    TCachedPicture(const QString &name, QSize size, QColor colour)
+        : Url(unansweredPictureUrl(name)), File(PictureCachePath(Url))
+    {
+        QDir().mkpath(QFileInfo(File.path()).absolutePath());
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(colour);
+        Saved = picture.save(File.path(), "PNG");
+    }
+    QString Url;
+    velmor::test::ScopedFile File;
+    bool Saved = false;
+};
 
 QImage resPicture(const QString &name)
 {
@@ -100,14 +126,18 @@ protected:
 
 TEST_F(BlogATest, OwnMessageMenuHasCollectAndDeleteOthersOnlyCollect)
 {
-    const TFeedKind *feed = FeedKindOf(u"102"_s);
-    ASSERT_NE(feed, nullptr);
-    auto own = message(u"m1"_s, u"me"_s, u"我的消息"_s);
-    auto other = message(u"m2"_s, u"you"_s, u"别人的消息"_s);
-    TBlogA *mine = create(*own, feed->ViewKind);
-    TBlogA *theirs = create(*other, feed->ViewKind);
-    mine->SetMenuItems(own->message.info.ui_id == u"me"_s ? feed->OwnMenuBits : feed->OtherMenuBits);
-    theirs->SetMenuItems(other->message.info.ui_id == u"me"_s ? feed->OwnMenuBits : feed->OtherMenuBits);
+    // Built as a feed list builds them: the loader gives each panel its menu.
+    TKwoScrollBoxNew box(&owner);
+    TFeedLoader loader(&box, nullptr, nullptr, nullptr);
+    loader.UserID = u"me"_s;
+    box.Param2 = u"102"_s;
+    box.AddData({TKwoData(message(u"m1"_s, u"me"_s, u"我的消息"_s)), TKwoData(message(u"m2"_s, u"you"_s, u"别人的消息"_s))},
+                amReplace);
+    ASSERT_EQ(box.items().size(), 2);
+    auto *mine = qobject_cast<TBlogA *>(box.items().at(0));
+    auto *theirs = qobject_cast<TBlogA *>(box.items().at(1));
+    ASSERT_TRUE(mine && theirs);
+    ASSERT_EQ(mine->Data->message.mi_id, u"m1"_s);
 
     auto captions = [](TBlogA *panel) {
         click(panel->imgGD);
@@ -154,17 +184,23 @@ INSTANTIATE_TEST_SUITE_P(Flags, SourceLineTest,
                          ::testing::Values(TFlagCase{"0", u"Web网页"}, TFlagCase{"3", u"PC客户端"}, TFlagCase{"6", u"人人"},
                                            TFlagCase{"7", u"其它"}, TFlagCase{"-1", u"其它"}, TFlagCase{"x", u"其它"}));
 
-TEST_F(BlogATest, AgeOfNinetySecondsIsOneMinuteAndRefreshesEveryMinute)
+TEST_F(BlogATest, AgeOfNinetySecondsIsOneMinuteRefreshedFirstAfterFiveSecondsThenEveryMinute)
 {
     auto data = message(u"m1"_s, u"me"_s, u"你好"_s);
     data->message.mi_createtime = QString::number(QDateTime::currentMSecsSinceEpoch() - 90'000);
     TBlogA *panel = create(*data, 2);
     EXPECT_EQ(panel->lblTime->Caption(), u"1分钟前"_s);
-    EXPECT_EQ(panel->tmrAge.interval(), 60'000);
+    EXPECT_EQ(panel->tmrAge.interval(), 5000);
     EXPECT_TRUE(panel->tmrAge.isActive());
     const int scrollBar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     EXPECT_EQ(panel->lblTime->geometry().right() + 1, panel->width() - scrollBar - 12);
     EXPECT_EQ(panel->lblTime->y(), 13);
+
+    // The first tick keeps the text and sets the interval the text asks for.
+    panel->tmrAge.start(1);
+    ASSERT_TRUE(velmor::test::waitUntil([&] { return panel->tmrAge.interval() == 60'000; }));
+    EXPECT_EQ(panel->lblTime->Caption(), u"1分钟前"_s);
+    EXPECT_TRUE(panel->tmrAge.isActive());
 
     // The next tick recomputes the text, re-aligns it and keeps the interval the text asks for.
     panel->CreateTime = QString::number(QDateTime::currentMSecsSinceEpoch() - 3 * 3'600'000);
@@ -186,7 +222,7 @@ TEST_F(BlogATest, FutureMessageIsJustNow)
 TEST_F(BlogATest, PictureWithoutTextSitsBelowTheNameAndTheSourceLineBelowItsBox)
 {
     auto data = message(u"m1"_s, u"me"_s, QString());
-    data->message.mi_image_b = u"http://127.0.0.1:1/none/pic.jpg"_s;
+    data->message.mi_image_b = unansweredPictureUrl(u"pic.jpg"_s);
     TBlogA *panel = create(*data, 2);
     ASSERT_NE(panel->Picture(), nullptr);
     EXPECT_EQ(panel->Content(), nullptr);
@@ -269,7 +305,7 @@ TEST_F(BlogATest, CommentCarriesTheQuotedTextAndThePrefill)
     auto data = message(u"m5"_s, u"you"_s, u"#音乐台# 好听"_s);
     data->message.mi_content_blag =
         u"<r><b><text>#音乐台#</text><type>2</type><parms><id>c3</id></parms></b></r>"_s;
-    data->message.mi_image_b = u"http://127.0.0.1:1/p/x.jpg"_s;
+    data->message.mi_image_b = unansweredPictureUrl(u"x.jpg"_s);
     TBlogA *panel = create(*data, 1);
     panel->ChannelID = u"c3"_s;
     click(panel->imgPL);
@@ -306,22 +342,41 @@ TEST_F(BlogATest, ChatRoomPanelTalksToTheAuthorAndHasNoVisibleButtons)
 
 TEST_F(BlogATest, PanelIsReleasableOnceNothingLoads)
 {
+    // The badge comes from a server of this test.
+    velmor::test::LoopbackHttpServer service;
+    QByteArray badgePng;
+    QBuffer badgeBuffer(&badgePng);
+    badgeBuffer.open(QIODevice::WriteOnly);
+    QImage(15, 16, QImage::Format_RGB32).save(&badgeBuffer, "PNG");
+    service.setReply("/userlevel/t_2.png", {200, badgePng, "image/png", {}, false});
+    const velmor::test::ScopedAppSettings restoreSettings;
+    AppSettings settings = AppSettings::get();
+    settings.UserWriteHost = service.baseUrl();
+    AppSettings::set(settings);
+    const QString badgeUrl = service.baseUrl() + u"/userlevel/t_2.png"_s;
+    const velmor::test::ScopedFile cachedBadge(PictureCachePath(badgeUrl));
+    QFile::remove(cachedBadge.path());
+
     auto data = message(u"m1"_s, u"me"_s, u"你好"_s);
     data->message.info.ui_type = u"2"_s;
     TBlogA *panel = create(*data, 2);
     ASSERT_NE(panel->imgBadge, nullptr);
     EXPECT_EQ(panel->imgBadge->Hint(), u"主持人"_s);
-    EXPECT_EQ(panel->imgBadge->Url, AppSettings::get().UserWriteHost + u"/userlevel/t_2.png"_s);
+    EXPECT_EQ(panel->imgBadge->Url, badgeUrl);
     EXPECT_EQ(panel->imgBadge->geometry(), QRect(panel->lblName->geometry().right() + 3, 12, 15, 16));
     EXPECT_EQ(panel->Hint(), u"m1"_s);
     EXPECT_EQ(panel->Tag(), 0);
     ASSERT_TRUE(velmor::test::waitUntil([&] { return panel->IfLoadComplete(); }, 20'000));
     EXPECT_EQ(panel->Tag(), 1);
     EXPECT_FALSE(panel->tmrLoad.isActive());
+    // From the server, or from the cache when a parallel run of this test saved it first:
+    // the badge's cache name is the designed one, the same in every run.
+    EXPECT_EQ(panel->imgBadge->LoadStatus(), lsLoadSucc);
 }
 
 TEST_F(BlogATest, YoungMessagesFetchPicturesFromTheNumericAddress)
 {
+    const velmor::test::ScopedAppSettings restoreSettings;
     AppSettings settings = AppSettings::get();
     settings.ImageHost = u"pics.example"_s;
     settings.ImageHostAddress = u"10.0.0.9"_s;
@@ -330,7 +385,6 @@ TEST_F(BlogATest, YoungMessagesFetchPicturesFromTheNumericAddress)
     EXPECT_EQ(BlogAddressRule(u"http://pics.example:8080/a/b.jpg"_s, now, 60), u"http://10.0.0.9:8080/a/b.jpg"_s);
     EXPECT_EQ(BlogAddressRule(u"http://pics.example/a/b.jpg"_s, now, 20), u"http://pics.example/a/b.jpg"_s);
     EXPECT_EQ(BlogAddressRule(u"http://other.example/b.jpg"_s, now, 60), u"http://other.example/b.jpg"_s);
-    AppSettings::set(AppSettings::defaults());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -351,12 +405,10 @@ class PictureFitTest : public BlogATest, public ::testing::WithParamInterface<TF
 TEST_P(PictureFitTest, CachedPictureIsFittedIntoTheBoxAndFramed)
 {
     const auto [source, shown, down] = GetParam();
-    const QString url = u"http://127.0.0.1:1/p/fit_%1x%2.png"_s.arg(source.width()).arg(source.height());
-    const QString cached = PictureCachePath(url);
-    QDir().mkpath(QFileInfo(cached).absolutePath());
-    QImage picture(source, QImage::Format_RGB32);
-    picture.fill(Qt::darkGreen);
-    ASSERT_TRUE(picture.save(cached, "PNG"));
+    const TCachedPicture cachedPicture(u"fit_%1x%2.png"_s.arg(source.width()).arg(source.height()), source, Qt::darkGreen);
+    ASSERT_TRUE(cachedPicture.Saved);
+    const QString &url = cachedPicture.Url;
+    const QString &cached = cachedPicture.File.path();
 
     TBlogCanvas canvas(&owner);
     canvas.resize(owner.size());
@@ -380,7 +432,6 @@ TEST_P(PictureFitTest, CachedPictureIsFittedIntoTheBoxAndFramed)
     EXPECT_EQ(image.pixelColor(rect.left() - 1, rect.top() - 1), canvas.FillColor());
     click(view.Picture());
     EXPECT_EQ(clicks, 1);
-    QFile::remove(cached);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PictureFitTest,
@@ -389,12 +440,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PictureFitTest,
 
 TEST_F(BlogATest, PictureClickNoticesOnlyWhenTheCacheFileExists)
 {
-    const QString url = u"http://127.0.0.1:1/p/click_me.png"_s;
-    const QString cached = PictureCachePath(url);
-    QDir().mkpath(QFileInfo(cached).absolutePath());
-    QImage picture(QSize(40, 40), QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    ASSERT_TRUE(picture.save(cached, "PNG"));
+    const TCachedPicture cachedPicture(u"click_me.png"_s, QSize(40, 40), Qt::blue);
+    ASSERT_TRUE(cachedPicture.Saved);
+    const QString &url = cachedPicture.Url;
+    const QString &cached = cachedPicture.File.path();
     auto data = message(u"m1"_s, u"me"_s, u"看图"_s);
     data->message.mi_image_b = url;
     data->message.mi_createtime = u"1000"_s;
@@ -450,12 +499,9 @@ TEST(HeadEtTest, FrameReportsEnterClickAndLeave)
 
 TEST(ContentImgEntityTest, HoverDrawsTheFrameInTheHoverColourAndLeaveRestoresIt)
 {
-    const QString url = u"http://127.0.0.1:1/p/hover.png"_s;
-    const QString cached = PictureCachePath(url);
-    QDir().mkpath(QFileInfo(cached).absolutePath());
-    QImage picture(QSize(50, 50), QImage::Format_RGB32);
-    picture.fill(Qt::gray);
-    ASSERT_TRUE(picture.save(cached, "PNG"));
+    const TCachedPicture cachedPicture(u"hover.png"_s, QSize(50, 50), Qt::gray);
+    ASSERT_TRUE(cachedPicture.Saved);
+    const QString &url = cachedPicture.Url;
     QWidget panel;
     panel.resize(200, 200);
     TBlogCanvas canvas(&panel);
@@ -473,7 +519,6 @@ TEST(ContentImgEntityTest, HoverDrawsTheFrameInTheHoverColourAndLeaveRestoresIt)
     EXPECT_EQ(canvas.Canvas(0).pixelColor(corner), QColor(12, 94, 156));
     view.MouseLeave();
     EXPECT_EQ(canvas.Canvas(0).pixelColor(corner), QColor(222, 222, 222));
-    QFile::remove(cached);
 }
 
 } // namespace

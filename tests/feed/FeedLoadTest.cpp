@@ -11,6 +11,8 @@
 #include "uFeedLoader.h"
 
 #include "FeedTestFonts.h"
+#include "HandBacks.h"
+#include "ScopedState.h"
 #include "TestEnv.h"
 
 #include <QLabel>
@@ -83,9 +85,8 @@ protected:
 
     void TearDown() override
     {
-        // Workers read the settings: none may still run when they change.
+        // Workers read the settings: none may still run when they change back.
         test::waitUntil([] { return RunningWorkerCount() == 0; }, 20'000);
-        AppSettings::set(AppSettings::defaults());
     }
 
     bool load(const QString &action, const QString &kind)
@@ -103,6 +104,7 @@ protected:
         return ids;
     }
 
+    const test::ScopedAppSettings restoreSettings;
     QWidget window;
     TKwoScrollBoxNew *box = nullptr;
     QLabel *loading = nullptr;
@@ -156,8 +158,8 @@ TEST_F(FeedLoadTest, SwitchingKindsWhileTheFirstAnswerIsOnItsWayShowsOnlyTheNewK
 {
     loader->LoadFeed(kLoadAction, u"102"_s);
     ASSERT_TRUE(load(kLoadAction, u"100"_s));
-    // Give the older answer time to arrive as well: it must change nothing.
-    test::waitUntil([] { return false; }, 1500);
+    // Once the older answer has arrived as well, it must have changed nothing.
+    ASSERT_TRUE(test::waitUntil([&] { return test::handBacksSettled(*loader); }, 20'000));
     EXPECT_EQ(answers, QStringList{u"/load:0"_s});
     EXPECT_EQ(box->Param2, u"100"_s);
     ASSERT_GT(box->GetCount(1), 0);

@@ -83,9 +83,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(test::LogInSeededUser());
-        if (!DMIMProc())
-            ASSERT_TRUE(StartPush(BrokerConnectionString(), ownId()));
-        ASSERT_TRUE(test::waitUntil([] { return !DMIMProc()->SessionId().isEmpty(); }, 10000));
+        ASSERT_TRUE(test::StartSeededUserPush());
         main = new TfrmMain(&clientConfig);
         main->show();
         ASSERT_TRUE(listLoaded());
@@ -124,8 +122,9 @@ protected:
     // Posts as another user (or the own one) through the operator; the new message's id.
     static QString postAs(const QString &command, const QString &user, const QString &text)
     {
-        const QString out = test::RunOperator({command, user, text}).trimmed();
-        return out.section(u' ', 1);
+        QString out;
+        EXPECT_TRUE(test::RunOperator({command, user, text}, &out));
+        return out.trimmed().section(u' ', 1);
     }
 
     bool hintShown(const QString &text, int times = 1) const
@@ -277,14 +276,16 @@ TEST_F(ComposerRoad, NoteToTheProgrammeOnAirReachesTheHost)
     typeAndSend(composer, note, 1);
     ASSERT_TRUE(test::waitUntil([&] { return composer->ResultShown(); }, kAnswerMs));
     EXPECT_EQ(composer->ResultText(), u"小纸条发送成功!"_s);
+    QString notes;
+    ASSERT_TRUE(test::RunOperator({u"notes"_s}, &notes));
     QString noteId;
-    for (const QString &line : test::RunOperator({u"notes"_s}).split(u'\n')) {
+    for (const QString &line : notes.split(u'\n')) {
         if (line.contains(note + u"[开心]"_s))
             noteId = line.section(u'\t', 0, 0);
     }
     ASSERT_FALSE(noteId.isEmpty()) << "the note did not reach the host";
     // The host's reply comes back by push into the note strip.
-    test::RunOperator({u"reply-note"_s, noteId, uniqueText(u"马上播放"_s)});
+    ASSERT_TRUE(test::RunOperator({u"reply-note"_s, noteId, uniqueText(u"马上播放"_s)}));
     EXPECT_TRUE(test::waitUntil([&] { return main->pnlSmallnoteReback->isVisible(); }, kPushArrivesMs));
 }
 

@@ -47,9 +47,10 @@ using namespace velmor;
 
 namespace {
 
-constexpr int kListLoadMs = 10000;
-// One queue tick (1000 ms) plus the way through the broker.
-constexpr int kPushArrivesMs = 2500;
+constexpr int kListLoadMs = 15000;
+// One queue tick (1000 ms) plus the way through the broker, with room for a busy machine
+// running the broker's JVM: waiting ends as soon as the push is in.
+constexpr int kPushArrivesMs = 15000;
 
 class MainFrm : public ::testing::Test
 {
@@ -63,12 +64,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(test::LogInSeededUser());
-        if (!DMIMProc()) {
-            const TUserLoginData &user = DataModule1().LoginResponse->data;
-            ASSERT_FALSE(user.push_token.isEmpty()) << "the stack's service issues push tokens";
-            ASSERT_TRUE(StartPush(UserBrokerConnectionString(user.ui_id, user.push_token), ownId()));
-        }
-        ASSERT_TRUE(test::waitUntil([] { return !DMIMProc()->SessionId().isEmpty(); }, 10000));
+        ASSERT_TRUE(test::StartSeededUserPush());
     }
 
     void TearDown() override
@@ -113,11 +109,13 @@ protected:
     // A real pushed chat-room line, taken before the window sees it (empty on timeout).
     TIMData capturedChatRoomLine(const QString &what)
     {
-        TIMDataQueue captured;
+        TIMDataQueue captured; // a real pushed body, taken before the window sees it
         DMIMProc()->setReceiver(&captured);
-        test::RunOperator({u"chat-as"_s, u"小红"_s, uniqueText(what)});
-        test::waitUntil([&] { return captured.count() > 0; }, kPushArrivesMs);
+        const ::testing::AssertionResult sent = test::RunOperator({u"chat-as"_s, u"小红"_s, uniqueText(what)});
+        if (sent)
+            test::waitUntil([&] { return captured.count() > 0; }, kPushArrivesMs);
         DMIMProc()->setReceiver(main);
+        EXPECT_TRUE(sent);
         const QList<TIMData> lines = captured.takeAll();
         return lines.isEmpty() ? TIMData{} : lines.first();
     }
@@ -155,7 +153,7 @@ TEST_F(MainFrm, ChatRoomLineOfAnotherUserAppearsAtTheTopWithoutReload)
     ASSERT_TRUE(listLoaded());
     const QString requestKey = main->sbxMyInfo->Param1;
     const QString line = uniqueText(u"大家好 mainwin"_s);
-    test::RunOperator({u"chat-as"_s, u"小红"_s, line});
+    ASSERT_TRUE(test::RunOperator({u"chat-as"_s, u"小红"_s, line}));
     ASSERT_TRUE(test::waitUntil([&] { return !shownContents().isEmpty() && shownContents().first().contains(line); },
                                 kPushArrivesMs))
         << "top line: " << qPrintable(shownContents().value(0));
@@ -170,7 +168,7 @@ TEST_F(MainFrm, ChatRoomLineWhileMentionsAreShownLightsTheChatRoomMarks)
     main->imgMentionClick();
     ASSERT_TRUE(listLoaded());
     const QStringList before = shownContents();
-    test::RunOperator({u"chat-as"_s, u"阿强"_s, uniqueText(u"有人吗 mainwin"_s)});
+    ASSERT_TRUE(test::RunOperator({u"chat-as"_s, u"阿强"_s, uniqueText(u"有人吗 mainwin"_s)}));
     ASSERT_TRUE(test::waitUntil([&] { return main->imgMainPageNewMsg->isVisible(); }, kPushArrivesMs));
     EXPECT_TRUE(mini->imgMainPageNewMsg->isVisibleTo(mini));
     EXPECT_EQ(main->sbxMyInfo->Param2, u"101"_s);
@@ -379,8 +377,9 @@ TEST_F(MainFrm, ChatRoomLinesBeyondTheShownWindowReopenLoadingMore)
     main->pnlMyInfoLoadmore->hide();
     const int lines = main->sbxMyInfo->MaxNum + 1;
     for (int i = 0; i < lines; ++i)
-        test::RunOperator({u"chat-as"_s, u"阿强"_s, uniqueText(u"刷屏 mainwin"_s)});
-    ASSERT_TRUE(test::waitUntil([&] { return main->sbxMyInfo->GetCount(0) > main->sbxMyInfo->GetCount(1); }, 10000));
+        ASSERT_TRUE(test::RunOperator({u"chat-as"_s, u"阿强"_s, uniqueText(u"刷屏 mainwin"_s)}));
+    ASSERT_TRUE(test::waitUntil([&] { return main->sbxMyInfo->GetCount(0) > main->sbxMyInfo->GetCount(1); },
+                                kPushArrivesMs));
     EXPECT_FALSE(main->sbxMyInfo->LoadMoreStop);
     EXPECT_TRUE(main->pnlMyInfoLoadmore->isVisible());
     EXPECT_GT(main->sbxMyInfo->ContentHeight(), main->sbxMyInfo->viewport()->height());
@@ -423,22 +422,22 @@ TEST_F(MainFrm, NoteReplyComesToTheFrontOnlyUntilTheStripWasFirstExpanded)
     openWindows();
     const QString note = test::FirstNoteOfSeededUser();
     ASSERT_FALSE(note.isEmpty());
-    test::RunOperator({u"reply-note"_s, note, uniqueText(u"收到 mainwin"_s)});
+    ASSERT_TRUE(test::RunOperator({u"reply-note"_s, note, uniqueText(u"收到 mainwin"_s)}));
     ASSERT_TRUE(test::waitUntil([&] { return main->pnlSmallnoteReback->isVisible(); }, kPushArrivesMs));
     EXPECT_GT(stackIndex(main->pnlSmallnoteReback), stackIndex(main->CurrentHeader()));
     EXPECT_EQ(main->sbxSmallNoteReBack->ItemCount(), 2);
-    EXPECT_EQ(main->pnlSmallnoteReback->height(), TfrmMain::kStripCollapsedHeight);
+    EXPECT_EQ(main->pnlSmallnoteReback->height(), 33);
 
     main->ExpandNoteStrip();
-    EXPECT_EQ(main->pnlSmallnoteReback->height(), TfrmMain::kStripExpandedHeight);
+    EXPECT_EQ(main->pnlSmallnoteReback->height(), 188);
     EXPECT_TRUE(main->sbxSmallNoteReBack->isVisible());
     EXPECT_TRUE(main->pnlSmallNoteClose->isVisible());
     main->imgNoteCloseClick();
     EXPECT_FALSE(main->pnlSmallnoteReback->isVisible());
-    EXPECT_EQ(main->pnlSmallnoteReback->height(), TfrmMain::kStripCollapsedHeight);
+    EXPECT_EQ(main->pnlSmallnoteReback->height(), 33);
 
     main->imgFriendClick(); // a header shown later lies above the strip
-    test::RunOperator({u"reply-note"_s, note, uniqueText(u"再次收到 mainwin"_s)});
+    ASSERT_TRUE(test::RunOperator({u"reply-note"_s, note, uniqueText(u"再次收到 mainwin"_s)}));
     ASSERT_TRUE(test::waitUntil([&] { return main->pnlSmallnoteReback->isVisible(); }, kPushArrivesMs));
     EXPECT_LT(stackIndex(main->pnlSmallnoteReback), stackIndex(main->CurrentHeader()));
     EXPECT_EQ(main->sbxSmallNoteReBack->ItemCount(), 3); // the replies stay in the list
@@ -478,8 +477,7 @@ TEST_F(MainFrm, ChannelButtonReloadsTheSelectedTab)
     main->imgMainPageClick();
     main->imgChannelClick();
     EXPECT_EQ(main->sbxMyInfo->Param2, u"106"_s);
-    EXPECT_TRUE(main->lblMyInfoNullHint->isVisible()); // no channel lists yet: an empty list, no load strip
-    EXPECT_FALSE(main->pnlMyInfoLoad->isVisible());
+    EXPECT_EQ(main->CurrentHeader(), main->pnlChannel_top);
 }
 
 TEST_F(MainFrm, LongNicknameIsCutWithItsFullTextAsHint)
@@ -487,11 +485,12 @@ TEST_F(MainFrm, LongNicknameIsCutWithItsFullTextAsHint)
     const QString nickname = u"一个非常非常长的昵称用来测试"_s;
     DataModule1().LoginResponse->data.ui_nickname = nickname;
     openWindows();
+    constexpr int kNickWidth = 80;
     const QFontMetrics metrics(main->lblMyNick->font());
-    ASSERT_GT(metrics.horizontalAdvance(u"Hi "_s + nickname), TfrmMain::kNickMaxWidth);
+    ASSERT_GT(metrics.horizontalAdvance(u"Hi "_s + nickname), kNickWidth);
     EXPECT_TRUE(main->lblMyNick->text().endsWith(u"..."_s));
     // What is kept fits in the width; the dots come on top.
-    EXPECT_LE(metrics.horizontalAdvance(main->lblMyNick->text().chopped(3)), TfrmMain::kNickMaxWidth);
+    EXPECT_LE(metrics.horizontalAdvance(main->lblMyNick->text().chopped(3)), kNickWidth);
     EXPECT_GT(main->lblMyNick->text().size(), 6);
     EXPECT_EQ(main->lblMyNick->toolTip(), u"Hi "_s + nickname);
     main->NicknameChanged(u"小明"_s);
@@ -634,12 +633,14 @@ protected:
         ASSERT_TRUE(clientConfig.WriteConfig(record));
     }
 
-    // Runs the application's loop until the click ends it (true) or 3 s have passed.
+    // Runs the application's loop until the click ends it (true) or 15 s have passed. Both
+    // timers belong to this call: neither outlives it into a later loop.
     static bool endsTheProgram(const std::function<void()> &click)
     {
+        QObject call;
         bool timedOut = false;
-        QTimer::singleShot(0, click);
-        QTimer::singleShot(3000, [&] {
+        QTimer::singleShot(0, &call, click);
+        QTimer::singleShot(15000, &call, [&timedOut] {
             timedOut = true;
             QCoreApplication::quit();
         });

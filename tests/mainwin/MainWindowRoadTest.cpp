@@ -15,6 +15,7 @@
 #include "uMusicPlayFrm.h"
 #include "uPlayerStrip.h"
 #include "uPublicData.h"
+#include "uKwoThreadObj.h"
 #include "uSysConfig.h"
 #include "VelmorFonts.h"
 
@@ -105,9 +106,10 @@ TEST_F(MainFrmRoad, LoginOpensTheMainWindowPlayingWithTheChatRoomThenTheMiniWind
     EXPECT_TRUE(test::waitUntil([] { return frmPlayMusic().GetPlayState(false) == PlayState::kPlaying; }, 20000));
     EXPECT_TRUE(test::waitUntil([&] { return main->Strip->lblItemName->text() != u"读取中..."_s; }, 15000));
     EXPECT_TRUE(DataModule1().CurrentItemInfo != nullptr);
-    // Give the pictures of the panels and of the programme time to arrive.
-    test::waitUntil([&] { return main->Strip->netImgItemPic->LoadStatus() == lsLoadSucc; }, 5000);
-    test::waitUntil([] { return false; }, 1500);
+    // The pictures of the panels and of the programme arrive before the screenshot.
+    test::waitUntil([&] { return main->Strip->netImgItemPic->LoadStatus() == lsLoadSucc; }, 15000);
+    test::waitUntil([] { return RunningWorkerCount() == 0; }, 15000);
+    QCoreApplication::processEvents();
 
     const QString shots = test::binaryDir() + u"/mainwin-shots/"_s;
     EXPECT_TRUE(screenshot(shots + u"main.png"_s));

@@ -3,18 +3,26 @@
 # of the main window after a login typed through XTest, of the mini window and of the full
 # view again. PNGs land in BUILD_DIR/mainwin-shots/run-*.png.
 #   tests/mainwin/shoot-client.sh BUILD_DIR      (the stack must be up: scripts/stack up --dir BUILD_DIR/stack --build BUILD_DIR)
+#   QT_SCALE_FACTOR=2 tests/mainwin/shoot-client.sh BUILD_DIR   the same at 2x (whole factors only)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 if [[ -z ${VELMOR_SHOOT_INNER:-} ]]; then
-  VELMOR_SHOOT_INNER=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$here/shoot-client.sh" "$build"
+  s=${QT_SCALE_FACTOR:-1}
+  VELMOR_SHOOT_INNER=1 exec xvfb-run -a -s "-screen 0 $((1280 * s))x$((800 * s))x24" "$here/shoot-client.sh" "$build"
 fi
 out=$build/mainwin-shots
 mkdir -p "$out"
 export VELMOR_INI=$build/stack/velmorfm.ini QT_QPA_PLATFORM=xcb
 shot() { "$build/tools/screenshot/velmor-shot" "$out/run-$1.png"; }
-# The position of the first viewable window of this size.
-window_at() { { xwininfo -root -tree || true; } | sed -nE "/ $1\+/{s/.* $1\+([0-9]+)\+([0-9]+).*/\1 \2/p;q}"; }
+scale=${QT_SCALE_FACTOR:-1}
+# The position of the first viewable window of this size (in the windows' own units).
+window_at() {
+  local size="$((${1%x*} * scale))x$((${1#*x} * scale))"
+  { xwininfo -root -tree || true; } | sed -nE "/ $size\+/{s/.* $size\+([0-9]+)\+([0-9]+).*/\1 \2/p;q}"
+}
+# A click at (x, y) units from a window's corner at (wx, wy) screen pixels.
+click_in() { "$here/xinput.py" click $(($1 + $3 * scale)) $(($2 + $4 * scale)); }
 
 rm -rf "$build/bin/ccfs" # no remembered login name in the way of the typed one
 "$build/bin/VelmorFm" >"$out/run-client.log" 2>&1 &
@@ -24,18 +32,18 @@ until [[ -n $(window_at 302x205) ]]; do sleep 0.2; done
 sleep 1
 shot home
 read -r hx hy <<<"$(window_at 302x205)"
-"$here/xinput.py" click $((hx + 150)) $((hy + 66)) && "$here/xinput.py" type "xiaoming@velmor.local"
-"$here/xinput.py" click $((hx + 150)) $((hy + 98)) && "$here/xinput.py" type "velmor123"
-"$here/xinput.py" click $((hx + 150)) $((hy + 165))
+click_in "$hx" "$hy" 150 66 && "$here/xinput.py" type "xiaoming@velmor.local"
+click_in "$hx" "$hy" 150 98 && "$here/xinput.py" type "velmor123"
+click_in "$hx" "$hy" 150 165
 until [[ -n $(window_at 270x586) ]]; do sleep 0.2; done
 sleep 6 # the stream connects, the chat room and the pictures load
 shot main
 echo "VelmorFm resident memory after login (chat room shown, stream playing): $(awk '/VmRSS/ {print $2, $3}' /proc/$pid/status)"
 read -r mx my <<<"$(window_at 270x586)"
-"$here/xinput.py" click $((mx + 23)) $((my + 571)) # 收起
+click_in "$mx" "$my" 23 571 # 收起
 sleep 2
 shot mini
-"$here/xinput.py" click $((mx + 103)) $((my + 74)) # the mini window's 聊天室
+click_in "$mx" "$my" 103 74 # the mini window's 聊天室
 sleep 2
 shot full
 echo "screenshots: $out/run-{home,main,mini,full}.png"

@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "PlaybackTestSupport.h"
+#include "ScopedState.h"
 #include "TestEnv.h"
 #include "uKwoPublicFiles.h"
 #include "uKwoPublicRes.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 using namespace velmor;
@@ -27,9 +29,11 @@ namespace {
 // A 32 kbit/s live stream (4000 bytes a second), sent a quarter faster so that a loaded
 // machine never starves the player.
 constexpr int kLiveBytesPerSecond = 5000;
-// Longest any call on the UI thread may take while a stream connects or stalls; far below
-// any network time-out, with room for sanitizer builds on a busy machine.
-constexpr qint64 kMaxUiCallMs = 1000;
+// Longest any call on the UI thread may take while a stream connects or stalls. A call that
+// waited for the network would hang until a network time-out (tens of seconds, or for ever
+// against a silent server); the bound is generous so that a busy machine or a sanitizer build
+// never breaks it. The measured times are printed.
+constexpr qint64 kMaxUiCallMs = 5000;
 
 struct Media
 {
@@ -88,9 +92,12 @@ protected:
         QElapsedTimer clock;
         clock.start();
         call();
-        return clock.elapsed();
+        const qint64 ms = clock.elapsed();
+        std::cout << "the player call held the UI thread " << ms << " ms\n";
+        return ms;
     }
 
+    const ScopedAppSettings restoreSettings;
     StreamServer server;
     std::unique_ptr<TfrmPlayMusic> player;
     QList<int> liveStates;

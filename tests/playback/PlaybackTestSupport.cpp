@@ -2,6 +2,8 @@
 
 #include "ThreadHandOff.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaObject>
 #include <QPointer>
 #include <QProcess>
@@ -200,6 +202,30 @@ QString StreamServer::url(const QString &path) const
 void StreamServer::dropConnections()
 {
     runOn(m_worker, [this] { m_worker->dropAll(); });
+}
+
+AppSettings playbackSettings(const QString &streamUrl, const QString &channelReadHost)
+{
+    AppSettings settings = AppSettings::defaults();
+    settings.VlcOptions = testVlcOptions();
+    settings.StreamUrl = streamUrl;
+    settings.ChannelReadHost = channelReadHost;
+    return settings;
+}
+
+QByteArray itemInfoAnswer(const QString &ifId, const QString &host, const QString &name, const QString &picture)
+{
+    QJsonObject data;
+    for (const char *field : {"ei_id", "if_guest", "if_content", "if_date", "if_starttime", "if_endtime",
+                              "ii_description", "ii_image_one", "ei_name", "ei_phone", "ei_image", "ei_createtime",
+                              "ei_descriptions"})
+        data.insert(QLatin1StringView(field), QString());
+    data.insert(QStringLiteral("if_id"), ifId);
+    data.insert(QStringLiteral("ei_nickname"), host);
+    data.insert(QStringLiteral("ii_name"), name);
+    data.insert(QStringLiteral("ii_image"), picture);
+    const QJsonObject top{{QStringLiteral("status"), 0}, {QStringLiteral("error"), QString()}, {QStringLiteral("data"), data}};
+    return QJsonDocument(top).toJson(QJsonDocument::Compact);
 }
 
 } // namespace velmor::test

@@ -2,6 +2,8 @@
 // What the playback tests share: MP3 files generated with sox and lame, and a small HTTP
 // server on 127.0.0.1 that serves files and an endless live MP3 stream from its own thread.
 
+#include "AppSettings.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -21,6 +23,13 @@ QString makeMp3(const QString &dir, const QString &name, double seconds, const Q
 
 // The libVLC options of a test run: no sound card, short network caching.
 QStringList testVlcOptions();
+
+// The development settings with testVlcOptions(), this live stream and this base for the
+// programme call.
+AppSettings playbackSettings(const QString &streamUrl, const QString &channelReadHost);
+
+// A full answer of the programme call (the call treats a missing member as a broken answer).
+QByteArray itemInfoAnswer(const QString &ifId, const QString &host, const QString &name, const QString &picture);
 
 class StreamServer
 {

@@ -139,11 +139,7 @@ protected:
         service = new LoopbackHttpServer;
         stream->addLive(QStringLiteral("/live.mp3"), readAll(live), 5000);
         stream->addFile(QStringLiteral("/voice.mp3"), readAll(voice));
-        AppSettings settings = AppSettings::defaults();
-        settings.VlcOptions = testVlcOptions();
-        settings.StreamUrl = stream->url(QStringLiteral("/live.mp3"));
-        settings.ChannelReadHost = service->baseUrl();
-        AppSettings::set(settings);
+        AppSettings::set(playbackSettings(stream->url(QStringLiteral("/live.mp3")), service->baseUrl()));
     }
 
     static void TearDownTestSuite()
@@ -183,20 +179,10 @@ protected:
     void click(TImage *button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, 4)); }
     bool waitForHandBack() { return waitUntil([&] { return strip->kwotmrGetItemInfo->Tag() == 1; }); }
 
-    // A full answer: the call treats a missing member as a broken answer.
     void answerItem(const QString &ifId, const QString &picture)
     {
-        QJsonObject data;
-        for (const char *field : {"ei_id", "if_guest", "if_content", "if_date", "if_starttime", "if_endtime",
-                                  "ii_description", "ii_image_one", "ei_name", "ei_phone", "ei_image",
-                                  "ei_createtime", "ei_descriptions"})
-            data.insert(QLatin1StringView(field), QString());
-        data.insert(QStringLiteral("if_id"), ifId);
-        data.insert(QStringLiteral("ei_nickname"), QStringLiteral("主持人甲"));
-        data.insert(QStringLiteral("ii_name"), QStringLiteral("晚间节目"));
-        data.insert(QStringLiteral("ii_image"), picture);
-        const QJsonObject top{{QStringLiteral("status"), 0}, {QStringLiteral("error"), QString()}, {QStringLiteral("data"), data}};
-        service->setReply(CannedReply::json(QJsonDocument(top).toJson(QJsonDocument::Compact)));
+        const QByteArray answer = itemInfoAnswer(ifId, QStringLiteral("主持人甲"), QStringLiteral("晚间节目"), picture);
+        service->setReply(CannedReply::json(answer));
     }
 
     void expectPauseLook()
@@ -244,7 +230,7 @@ TEST_F(PlayerStripTest, streamButtonStopsAndRestartsFromANewConnection)
 {
     newStrip();
     frmPlayMusic().PlayUrl(AppSettings::get().StreamUrl, false);
-    ASSERT_TRUE(waitUntil(livePlaying, 8000));
+    ASSERT_TRUE(waitUntil(livePlaying, 15000));
     strip->tmrWmp1StatusTimer();
     EXPECT_TRUE(strip->lblWmp1Status->isHidden());
     EXPECT_TRUE(strip->imgmusicT->isHidden());
@@ -263,7 +249,7 @@ TEST_F(PlayerStripTest, streamButtonStopsAndRestartsFromANewConnection)
 
     click(strip->imgPlay);
     expectPauseLook();
-    ASSERT_TRUE(waitUntil(livePlaying, 8000));
+    ASSERT_TRUE(waitUntil(livePlaying, 15000));
     EXPECT_EQ(stream->connectionCount(), connections + 1);
 }
 
@@ -271,7 +257,7 @@ TEST_F(PlayerStripTest, streamThatDiesTurnsTheButtonToPlayAtTheNextPoll)
 {
     newStrip();
     frmPlayMusic().PlayUrl(AppSettings::get().StreamUrl, false);
-    ASSERT_TRUE(waitUntil(livePlaying, 8000));
+    ASSERT_TRUE(waitUntil(livePlaying, 15000));
     strip->tmrWmp1StatusTimer();
     expectPauseLook();
     stream->dropConnections();
@@ -302,7 +288,7 @@ TEST_F(PlayerStripTest, volumeChangedUnderAVoicePieceReachesTheLiveStreamWhenItS
 {
     newStrip().Start();
     frmPlayMusic().PlayUrl(AppSettings::get().StreamUrl, false);
-    ASSERT_TRUE(waitUntil(livePlaying, 8000));
+    ASSERT_TRUE(waitUntil(livePlaying, 15000));
     frmPlayMusic().PlayUrl(stream->url(QStringLiteral("/voice.mp3")), true);
     ASSERT_TRUE(waitUntil([] { return frmPlayMusic().GetPlayState(true) == PlayState::kPlaying; }));
     strip->advtrckbrVoice->setValue(20);

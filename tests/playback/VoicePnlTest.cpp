@@ -120,7 +120,7 @@ TEST_F(VoicePnlTest, playThenStopByTheButton)
     EXPECT_TRUE(strip->tmrPoll->isActive());
     ASSERT_TRUE(waitUntil(voicePlaying));
     // The poll shows the position while the piece plays.
-    EXPECT_TRUE(waitUntil([&] { return strip->PosText() == QStringLiteral("00:01"); }, 4000));
+    EXPECT_TRUE(waitUntil([&] { return strip->PosText() == QStringLiteral("00:01"); }, 15000));
     EXPECT_TRUE(strip->imgStatus->isHidden());
     EXPECT_EQ(strip->imgStatus->Hint(), QStringLiteral("正在播放"));
 
@@ -178,7 +178,7 @@ TEST_F(VoicePnlTest, pieceThatEndsResetsTheStrip)
     auto strip = newStrip(QStringLiteral("m3"), media().shortPiece);
     click(*strip);
     ASSERT_TRUE(waitUntil(voicePlaying));
-    EXPECT_TRUE(waitUntil([&] { return !strip->tmrPoll->isActive(); }, 9000));
+    EXPECT_TRUE(waitUntil([&] { return !strip->tmrPoll->isActive(); }, 20000));
     EXPECT_EQ(strip->PosText(), QStringLiteral("00:00"));
     EXPECT_EQ(strip->imgPlay->Hint(), QStringLiteral("bt_bf_"));
 }

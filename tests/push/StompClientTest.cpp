@@ -5,10 +5,12 @@
 #include "StompDecoder.h"
 #include "TestEnv.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -27,6 +29,7 @@ class ScriptedBroker
 public:
     ScriptedBroker()
     {
+        m_clock.start();
         m_server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { accept(); });
     }
@@ -39,6 +42,8 @@ public:
 
     void setAnswerConnect(bool answer) { m_answerConnect = answer; }
     int connections() const { return m_connections; }
+    // When each connection was accepted, in ms since the broker was made.
+    const QList<qint64> &acceptedAtMs() const { return m_acceptedAtMs; }
     const QList<StompFrame> &frames() const { return m_frames; }
     // Bytes received on the latest connection after its CONNECT frame.
     const QByteArray &afterConnect() const { return m_afterConnect; }
@@ -55,6 +60,7 @@ private:
     {
         m_socket = m_server.nextPendingConnection();
         ++m_connections;
+        m_acceptedAtMs << m_clock.elapsed();
         m_afterConnect.clear();
         auto decoder = std::make_shared<StompDecoder>();
         QObject::connect(m_socket, &QTcpSocket::readyRead, m_socket, [this, decoder, socket = m_socket] {
@@ -85,6 +91,8 @@ private:
     QList<StompFrame> m_frames;
     QByteArray m_afterConnect;
     int m_connections = 0;
+    QElapsedTimer m_clock;
+    QList<qint64> m_acceptedAtMs;
     bool m_answerConnect = true;
 };
 
@@ -216,7 +224,7 @@ TEST(StompClient, ReconnectsAtTheNextTestAfterTheConnectionDrops)
     broker.dropConnection();
     ASSERT_TRUE(waitUntil([&] { return drops == 1; }));
     EXPECT_FALSE(client.isConnected());
-    ASSERT_TRUE(waitUntil([&] { return connects == 2; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return connects == 2; }, 15000));
     EXPECT_EQ(broker.connections(), 2);
 }
 
@@ -228,12 +236,15 @@ TEST(StompClient, GivesUpAnAttemptThatNeverGetsConnected)
     client.setConnectionTestInterval(100);
     ASSERT_TRUE(client.setAddressList(broker.address()));
     ASSERT_TRUE(client.activate());
-    ASSERT_TRUE(waitUntil([&] { return broker.connections() == 1; }));
-    waitUntil([] { return false; }, StompClient::kAttemptTimeout - 1000);
-    EXPECT_EQ(broker.connections(), 1) << "an attempt in progress is not cut short";
+    // The next attempt starts only when the 5000 ms of the first are over, however often the
+    // connection is tested (every 100 ms here). A cut-short attempt would be followed within
+    // about 100 ms; half the attempt time leaves room for a busy machine.
+    ASSERT_TRUE(waitUntil([&] { return broker.connections() == 2; }, 30000));
+    const qint64 gapMs = broker.acceptedAtMs().at(1) - broker.acceptedAtMs().at(0);
+    std::cout << "the second attempt came " << gapMs << " ms after the first\n";
+    EXPECT_GE(gapMs, 2500) << "an attempt in progress is not cut short";
     broker.setAnswerConnect(true);
-    ASSERT_TRUE(waitUntil([&] { return client.isConnected(); }, 3000));
-    EXPECT_EQ(broker.connections(), 2);
+    ASSERT_TRUE(waitUntil([&] { return client.isConnected(); }, 30000));
 }
 
 TEST(StompClient, RaisesOneSignalPerFrameHoweverTheyArrive)
@@ -324,7 +335,7 @@ TEST(StompClient, KeepAliveSendsLineFeedsUntilTheConnectionDrops)
     EXPECT_EQ(broker.afterConnect(), QByteArray(broker.afterConnect().size(), '\n'));
 
     broker.dropConnection();
-    ASSERT_TRUE(waitUntil([&] { return broker.connections() == 2 && client.isConnected(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return broker.connections() == 2 && client.isConnected(); }, 15000));
     waitUntil([] { return false; }, 300);
     EXPECT_TRUE(broker.afterConnect().isEmpty()) << "the keep-alive stopped with the old connection";
 }

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -217,6 +218,18 @@ TEST(WorkerTest, ManyCallsRunAtOnceNoneWaitsForAnother)
     EXPECT_TRUE(waitUntil([&] { return started.load() == kCalls; }));
     go = true;
     EXPECT_TRUE(workersDone());
+}
+
+// The program's end waits for a worker still inside a call: the probe's main returns while
+// its worker is on the way into the process's first HTTP call.
+TEST(WorkerTest, ProgramEndWaitsForAWorkerInsideItsCall)
+{
+    QProcess probe;
+    probe.start(binaryDir() + u"/tests/service/velmor-worker-exit-probe"_s, QStringList());
+    ASSERT_TRUE(probe.waitForFinished(60000)) << qPrintable(probe.errorString());
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0);
+    EXPECT_EQ(probe.readAllStandardOutput(), QByteArrayLiteral("worker done\n"));
 }
 
 } // namespace

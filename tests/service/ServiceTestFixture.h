@@ -5,6 +5,7 @@
 #include "AppSettings.h"
 #include "HttpClient.h"
 #include "LoopbackHttpServer.h"
+#include "ScopedState.h"
 #include "WireParse.h"
 
 #include <QFile>
@@ -30,11 +31,7 @@ protected:
         s.MessageWriteHost = base + QStringLiteral("/messagewrite");
         AppSettings::set(s);
     }
-    void TearDown() override
-    {
-        HttpClient::setDefaultReadTimeout(15000);
-        AppSettings::set(m_saved);
-    }
+    void TearDown() override { HttpClient::setDefaultReadTimeout(savedReadTimeout); }
 
     void answer(const QByteArray &body, int status = 200) { server.setReply(CannedReply::json(body, status)); }
 
@@ -64,11 +61,10 @@ protected:
 
     bool sentMultipart() const { return server.lastRequest().header("Content-Type").startsWith("multipart/form-data"); }
 
+    const ScopedAppSettings restoreSettings;
+    const int savedReadTimeout = HttpClient::defaultReadTimeout();
     LoopbackHttpServer server;
     QTemporaryDir files;
-
-private:
-    const AppSettings m_saved = AppSettings::get();
 };
 
 } // namespace velmor::test

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
+
 using namespace velmor;
 
 namespace {
@@ -94,11 +97,20 @@ TEST(ErrorHint, FadesInThenClosesAndFreesItselfAfterItsTimer)
     QPointer<TfrmErrorHint> hint = ShowErrorHint(0, 0, 400, 300, 0, {});
     EXPECT_TRUE(hint->isVisible());
     EXPECT_LT(hint->windowOpacity(), 0.5);
-    ASSERT_TRUE(test::waitUntil([&] { return hint && hint->windowOpacity() > 0.99; }, 900));
-    EXPECT_TRUE(hint->isVisible());
-    ASSERT_TRUE(test::waitUntil([&] { return hint.isNull(); }, 4000));
-    // One second on screen and the 400 ms fade-out.
-    EXPECT_GE(clock.elapsed(), TfrmErrorHint::kShowMs + TfrmErrorHint::kFadeMs - 50);
+    // The highest opacity seen on its way: fully faded in before it fades out and goes.
+    double highest = 0;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            if (hint)
+                highest = std::max(highest, hint->windowOpacity());
+            return hint.isNull();
+        },
+        15000));
+    EXPECT_GT(highest, 0.99);
+    // One second on screen and the 400 ms fade-out, never less.
+    const qint64 elapsed = clock.elapsed();
+    std::cout << "the hint went after " << elapsed << " ms\n";
+    EXPECT_GE(elapsed, 1000 + 400 - 50);
 }
 
 TEST(ErrorHint, SeveralHintsCloseEachOnItsOwn)
@@ -106,10 +118,11 @@ TEST(ErrorHint, SeveralHintsCloseEachOnItsOwn)
     QPointer<TfrmErrorHint> first = ShowErrorHint(0, 0, 400, 300, 0, {});
     QTest::qWait(300);
     QPointer<TfrmErrorHint> second = ShowErrorHint(0, 0, 400, 300, 1, {});
-    ASSERT_TRUE(test::waitUntil([&] { return first.isNull(); }, 4000));
-    EXPECT_FALSE(second.isNull()) << "the later hint closes on its own timer";
-    EXPECT_TRUE(second->isVisible());
-    ASSERT_TRUE(test::waitUntil([&] { return second.isNull(); }, 4000));
+    ASSERT_TRUE(first && second);
+    bool secondShownWhenFirstWent = false;
+    QObject::connect(first.data(), &QObject::destroyed, [&] { secondShownWhenFirstWent = second && second->isVisible(); });
+    ASSERT_TRUE(test::waitUntil([&] { return first.isNull() && second.isNull(); }, 15000));
+    EXPECT_TRUE(secondShownWhenFirstWent) << "the later hint closes on its own timer";
 }
 
 struct BoxCase

@@ -109,7 +109,7 @@ TEST_F(Orders, FullToMiniToFullKeepsTheScreenPosition)
     boot.Mini()->OnOrder(TOrderInfo{otToFull, u"0"_qs});
     EXPECT_EQ(boot.Main()->Tag(), kCurrentViewTag);
     EXPECT_EQ(boot.Mini()->Tag(), 0);
-    ASSERT_TRUE(test::waitUntil([&] { return boot.Main()->size() == QSize(270, 586); }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return boot.Main()->size() == QSize(270, 586); }));
     EXPECT_EQ(boot.Main()->pos(), QPoint(300, 120));
 }
 

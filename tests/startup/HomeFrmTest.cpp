@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "LoopbackHttpServer.h"
+#include "HandBacks.h"
 #include "TestEnv.h"
 #include "uIMProc.h"
 #include "uKwoMsgBox.h"
@@ -190,7 +191,8 @@ TEST_F(HomeWindow, CancellingALoginReturnsAtOnceAndTheLateAnswerChangesNothing)
     ASSERT_EQ(home->CurrentPanel(), home->pnlLoading);
     home->imgE2BackClick();
     EXPECT_EQ(home->CurrentPanel(), home->pnlLogin);
-    QTest::qWait(1500);
+    // The aborted call's answer is handed back all the same: once it has been, nothing changed.
+    ASSERT_TRUE(test::waitUntil([&] { return test::handBacksSettled(*home); }, 20000));
     EXPECT_EQ(home->CurrentPanel(), home->pnlLogin);
     EXPECT_TRUE(orders.isEmpty());
     EXPECT_TRUE(DataModule1().LoginResponse->data.ui_id.isEmpty());

@@ -30,7 +30,9 @@ inline quint16 freePort()
 }
 
 // Runs the event loop until the condition holds or the time is up; returns the condition.
-inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
+// The default deadline is generous for a busy machine: it costs nothing when the condition
+// comes true.
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {

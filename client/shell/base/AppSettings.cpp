@@ -1,9 +1,11 @@
 #include "AppSettings.h"
 
 #include "SettingsKeys.h"
+#include "uKwoPublicInstall.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <memory>
@@ -60,6 +62,10 @@ QString defaultIniPath()
     const QString fromEnv = qEnvironmentVariable("VELMOR_INI");
     if (!fromEnv.isEmpty())
         return fromEnv;
+    // A packaged install is read-only: a user's own file overrides the shipped one.
+    const QString userFile = GetUserDataPath() + QStringLiteral("velmorfm.ini");
+    if (IsPackagedBuild() && QFileInfo::exists(userFile))
+        return userFile;
     return QCoreApplication::applicationDirPath() + QStringLiteral("/velmorfm.ini");
 }
 

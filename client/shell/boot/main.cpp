@@ -1,21 +1,23 @@
 // VelmorFm: the client. Start-up order matters: the data module and the release manager
 // exist before any window, and the boot form opens the home window.
 
+#include "DesktopIntegration.h"
 #include "VelmorFonts.h"
-#include "uChannelLists.h"
-#include "uProgramsFrm.h"
 #include "uBootFrm.h"
+#include "uChannelLists.h"
 #include "uHomeFrm.h"
 #include "uKwoPublicSystem.h"
 #include "uMainFrm.h"
 #include "uMainFrmLinks.h"
 #include "uMainSmallFrm.h"
 #include "uMusicPlayFrm.h"
+#include "uProgramsFrm.h"
 #include "uPublicData.h"
 #include "uReleaseManager.h"
 #include "uStartConfirm.h"
 #include "uUpdate.h"
 #include "uKwoPublicFiles.h"
+#include "uKwoPublicInstall.h"
 
 #include <QApplication>
 
@@ -35,13 +37,20 @@ int main(int argc, char **argv)
     ReleaseManager();
     InstallComposerLinks();
     InstallChannelLinks();
+    TDesktopIntegration desktop;
     TfrmBoot boot(TBootWindowFactories{
         .NewHome = [] {
             auto *home = new TfrmHome;
             ConfirmGoodStartWhenShown(home, GetAppPath());
             return home;
         },
-        .NewMain = [] { return new TfrmMain(nullptr, std::make_shared<TUpdate>()); },
+        .NewMain =
+            [&desktop] {
+                // A packaged client is updated by the distribution, never by itself.
+                auto *main = new TfrmMain(nullptr, SelfUpdateAllowed() ? std::make_shared<TUpdate>() : nullptr);
+                desktop.AttachMainWindow(main);
+                return main;
+            },
         .NewMini = [] { return new TfrmMainSmall; },
         .NewPrograms = [] { return new TfrmPrograms; },
     });

@@ -1,6 +1,7 @@
 #include "uBootFrm.h"
 
 #include "uKwoPublicFiles.h"
+#include "uKwoPublicInstall.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -38,7 +39,7 @@ TfrmBoot::~TfrmBoot()
 
 void TfrmBoot::FormCreate()
 {
-    ClearCache(GetAppPath() + QStringLiteral("cache/"), kCacheDays);
+    ClearCache(GetUserDataPath() + QStringLiteral("cache/"), kCacheDays);
     if (m_factories.NewHome) {
         m_home = adopt(m_factories.NewHome());
         m_home->show();

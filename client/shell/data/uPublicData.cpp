@@ -20,13 +20,17 @@ QPointer<TDataModule1> g_dataModule;
 const QString kTrayHint = QStringLiteral("Velmor社交电台");
 const QString kMenuStyle = QStringLiteral("QMenu::item:selected { background: rgb(176,176,255); color: black; }");
 
+// Both sizes: the tray picks the one that suits its screen.
 QIcon iconFromResource(const QString &name)
 {
-    QByteArray bytes;
-    QPixmap pixmap;
-    if (!LoadResStream(name, bytes) || !pixmap.loadFromData(bytes))
-        return {};
-    return QIcon(pixmap);
+    QIcon icon;
+    for (const QString &each : {name, name + QStringLiteral("@2x")}) {
+        QByteArray bytes;
+        QPixmap pixmap;
+        if (LoadResStream(each, bytes) && pixmap.loadFromData(bytes))
+            icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 } // namespace

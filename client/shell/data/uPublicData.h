@@ -84,6 +84,10 @@ public:
     void N1Click();
     void HotKeyManager1HotKeyPressed();
 
+Q_SIGNALS:
+    // A new programme on air was stored in CurrentItemInfo, or its picture is now cached.
+    void CurrentItemShown();
+
 private:
     void createTray();
     void tmrFlashTimer();
