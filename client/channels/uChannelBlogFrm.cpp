@@ -3,6 +3,7 @@
 #include "ChannelProtocol.h"
 #include "KwoScrollBoxNew.h"
 #include "RunCall.h"
+#include "uChannelForms.h"
 #include "uFeedLoader.h"
 #include "uKwoLabel.h"
 #include "uKwoThreadObj.h"
@@ -31,17 +32,6 @@ QLabel *newStrip(QWidget *parent, const QRect &geometry)
     strip->setGeometry(geometry);
     strip->hide();
     return strip;
-}
-
-TKwoLabel *newButton(QWidget *parent, const QString &text, const QString &tip, const QRect &geometry)
-{
-    auto *button = new TKwoLabel(text, parent);
-    button->setToolTip(tip);
-    button->setAlignment(Qt::AlignCenter);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(u"QLabel { background: rgb(77, 200, 238); color: white; border-radius: 3px }"_s);
-    button->setGeometry(geometry);
-    return button;
 }
 
 // The visit goes to the channel's log; nobody waits for the answer.
@@ -84,9 +74,10 @@ void TfrmChannelBlog::setupUi()
     lblMyInfoNullHint->setGeometry(1, 150, 342, 20);
     lblMyInfoNullHint->setAlignment(Qt::AlignCenter);
     lblMyInfoNullHint->hide();
-    imgSendBlog = newButton(this, u"发"_s, u"发频道语博"_s, QRect(250, 558, 40, 22));
+    imgSendBlog = NewChannelButton(this, u"发"_s, QRect(250, 558, 40, 22));
+    imgSendBlog->setToolTip(u"发频道语博"_s);
     imgSendBlog->OnClick = [this] { imgSendBlogClick(); };
-    imgRefresh = newButton(this, u"刷新"_s, QString(), QRect(296, 558, 40, 22));
+    imgRefresh = NewChannelButton(this, u"刷新"_s, QRect(296, 558, 40, 22));
     imgRefresh->OnClick = [this] { imgRefreshClick(); };
     FeedLoader = new TFeedLoader(sbxMyInfo, pnlMyInfoLoad, pnlMyInfoLoadmore, lblMyInfoNullHint, this);
     FeedLoader->BlogANoticeEvent = [this](TBlogNoticeType type, TBlogNoticeSender &sender) {
@@ -168,25 +159,14 @@ void TfrmChannelBlog::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
-namespace {
-QPointer<TfrmChannelBlog> &channelBlogForm()
-{
-    static QPointer<TfrmChannelBlog> form;
-    return form;
-}
-} // namespace
-
 TfrmChannelBlog &ChannelBlogForm()
 {
-    QPointer<TfrmChannelBlog> &form = channelBlogForm();
-    if (!form)
-        form = new TfrmChannelBlog;
-    return *form;
+    return SingleForm<TfrmChannelBlog>();
 }
 
 TfrmChannelBlog *ExistingChannelBlogForm()
 {
-    return channelBlogForm().data();
+    return FormSlot<TfrmChannelBlog>().data();
 }
 
 void OpenChannelBlog(const QString &channelId)

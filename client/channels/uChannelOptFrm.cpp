@@ -3,6 +3,7 @@
 #include "ChannelProtocol.h"
 #include "KwoEdit.h"
 #include "RunCall.h"
+#include "uChannelForms.h"
 #include "uKwoLabel.h"
 #include "uKwoNetImage.h"
 #include "uKwoPublicText.h"
@@ -11,7 +12,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPointer>
 #include <QTextCursor>
 
 using namespace Qt::StringLiterals;
@@ -21,17 +21,6 @@ namespace {
 
 const QString kPictureFilter = u"图片文件(jpg;png) (*.jpg *.jpeg *.png)"_s;
 const QString kNoAnswerReason = u"服务器无响应或您的网络连接超时!"_s;
-
-TKwoLabel *newButton(QWidget *parent, const QString &text, const QRect &geometry)
-{
-    auto *button = new TKwoLabel(text, parent);
-    button->setAlignment(Qt::AlignCenter);
-    button->setStyleSheet(u"QLabel { background: rgb(77, 200, 238); color: white; border-radius: 3px }"
-                          "QLabel:disabled { background: rgb(200, 200, 200) }"_s);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setGeometry(geometry);
-    return button;
-}
 
 } // namespace
 
@@ -52,7 +41,7 @@ void TfrmChannelOpt::setupUi()
     netImgChannelPic = new TKwoNetImage(this);
     netImgChannelPic->setGeometry(13, 50, 103, 110);
     netImgChannelPic->setStretch(true);
-    imgX = newButton(this, u"×"_s, QRect(94, 52, 20, 19));
+    imgX = NewChannelButton(this, u"×"_s, QRect(94, 52, 20, 19));
     imgX->OnClick = [this] { RemovePicture(); };
     imgX->hide();
     edtChannelname = new TKwoEdit(this);
@@ -63,15 +52,15 @@ void TfrmChannelOpt::setupUi()
     edtDescription->setGeometry(131, 98, 249, 56);
     edtDescription->setHintStr(kDescriptionPrompt);
     connect(edtDescription, &QTextEdit::textChanged, this, &TfrmChannelOpt::limitDescription);
-    imgUploadPic = newButton(this, u"上传图片"_s, QRect(14, 176, 60, 27));
+    imgUploadPic = NewChannelButton(this, u"上传图片"_s, QRect(14, 176, 60, 27));
     imgUploadPic->OnClick = [this] {
         const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), kPictureFilter);
         if (!path.isEmpty())
             ChoosePicture(path);
     };
-    imgOk = newButton(this, u"确定"_s, QRect(326, 176, 60, 27));
+    imgOk = NewChannelButton(this, u"确定"_s, QRect(326, 176, 60, 27));
     imgOk->OnClick = [this] { imgOkClick(); };
-    auto *close = newButton(this, u"×"_s, QRect(380, 6, 14, 14));
+    auto *close = NewChannelButton(this, u"×"_s, QRect(380, 6, 14, 14));
     close->OnClick = [this] { this->close(); };
     pnlShow = new QWidget(this);
     pnlShow->setAttribute(Qt::WA_StyledBackground);
@@ -83,7 +72,7 @@ void TfrmChannelOpt::setupUi()
     imgDraw->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     imgDraw->setStyleSheet(u"border: none; color: rgb(128, 128, 128)"_s);
     imgDraw->setFont(QFont(u"宋体"_s, 9));
-    imgXX = newButton(pnlShow, u"×"_s, QRect(262, 9, 20, 19));
+    imgXX = NewChannelButton(pnlShow, u"×"_s, QRect(262, 9, 20, 19));
     imgXX->OnClick = [this] { imgXXClick(); };
     pnlShow->hide();
 }
@@ -237,10 +226,7 @@ void TfrmChannelOpt::closeEvent(QCloseEvent *event)
 
 TfrmChannelOpt &ChannelOptForm()
 {
-    static QPointer<TfrmChannelOpt> form;
-    if (!form)
-        form = new TfrmChannelOpt;
-    return *form;
+    return SingleForm<TfrmChannelOpt>();
 }
 
 void OpenChannelOpt(std::unique_ptr<TCreateChannelRequest> request, TChannelSavedEvent handler)

@@ -1,5 +1,6 @@
 #include "uChannelPopFrm.h"
 
+#include "uChannelForms.h"
 #include "uHeadEt.h"
 #include "uKwoNetImage.h"
 #include "uPublicData.h"
@@ -7,7 +8,6 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QPointer>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -150,10 +150,7 @@ void TfrmChannelINfo::closeEvent(QCloseEvent *event)
 
 TfrmChannelINfo &ChannelPopForm()
 {
-    static QPointer<TfrmChannelINfo> form;
-    if (!form)
-        form = new TfrmChannelINfo;
-    return *form;
+    return SingleForm<TfrmChannelINfo>();
 }
 
 void PlaceChannelPop(TChannelInfoOther &request, const QRect &mainFrame, int listWidth, const QSize &popSize,
