@@ -2,6 +2,7 @@
 // the grace period after the pointer left, the visitors five to a row, the placement beside
 // the main window, and the rest an official tile needs before it asks for the pop-up.
 
+#include "AppSettings.h"
 #include "uChannelPanels.h"
 #include "uChannelPopFrm.h"
 #include "uHeadEt.h"
@@ -174,5 +175,56 @@ TEST(OfficialTile, AsksForThePopUpOnlyAfterARestFromTheEntry)
     EXPECT_EQ(shows, 1);
     EXPECT_FALSE(tile.InfoOther().PopToken.isEmpty());
 }
+
+} // namespace
+
+namespace {
+
+// A channel picture changed less than 300 seconds ago comes from the server's numeric
+// address; an older one through the picture host's name.
+struct FreshCase
+{
+    const char *name;
+    const char *updated;  // seconds before now, empty: not given
+    const char *created;
+    bool numeric;
+};
+
+class FreshPicture : public ::testing::TestWithParam<FreshCase>
+{
+protected:
+    void SetUp() override
+    {
+        AppSettings s = AppSettings::get();
+        s.ImageHost = u"img.velmor.test"_s;
+        s.ImageHostAddress = u"10.1.2.3"_s;
+        AppSettings::set(s);
+    }
+    void TearDown() override { AppSettings::set(m_saved); }
+    AppSettings m_saved = AppSettings::get();
+};
+
+TEST_P(FreshPicture, ComesFromTheRightHost)
+{
+    const FreshCase &c = GetParam();
+    const QDateTime now = QDateTime::currentDateTime();
+    auto ago = [&now](const char *seconds) {
+        return *seconds ? QString::number(now.addSecs(-QString::fromLatin1(seconds).toInt()).toMSecsSinceEpoch())
+                        : QString();
+    };
+    TGetChannelInfo info;
+    info.ci_image = u"http://img.velmor.test/c/1.png"_s;
+    info.ci_updatetime = ago(c.updated);
+    info.ci_createtime = ago(c.created);
+    EXPECT_EQ(ChannelPictureUrl(info, now),
+              c.numeric ? u"http://10.1.2.3/c/1.png"_s : u"http://img.velmor.test/c/1.png"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ages, FreshPicture,
+                         ::testing::Values(FreshCase{"Updated299sAgo", "299", "9999", true},
+                                           FreshCase{"Updated300sAgo", "300", "10", false},
+                                           FreshCase{"CreatedRecentlyWithoutUpdate", "", "5", true},
+                                           FreshCase{"NoTimes", "", "", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
