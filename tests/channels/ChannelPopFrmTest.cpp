@@ -176,9 +176,7 @@ TEST(OfficialTile, AsksForThePopUpOnlyAfterARestFromTheEntry)
     EXPECT_FALSE(tile.InfoOther().PopToken.isEmpty());
 }
 
-} // namespace
 
-namespace {
 
 // A channel picture changed less than 300 seconds ago comes from the server's numeric
 // address; an older one through the picture host's name.

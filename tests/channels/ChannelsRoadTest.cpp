@@ -5,6 +5,7 @@
 // appears in its list.
 
 #include "ChannelProtocol.h"
+#include "DeleteMessageVo.h"
 #include "KwoEdit.h"
 #include "KwoScrollBoxNew.h"
 #include "LoadNewVo.h"
@@ -376,6 +377,34 @@ TEST_F(ChannelsRoad, MessageWrittenInTheChannelWindowAppearsInItsList)
             return false;
         },
         kAnswerMs));
+}
+
+
+
+TEST_F(ChannelsRoad, MessageDeletedFromTheChannelWindowLeavesItsListAndRecountsTheChannel)
+{
+    ASSERT_TRUE(openTab(main->imgChanOwner));
+    auto *row = qobject_cast<TCommonChanelPanel *>(main->sbxMyInfo->items().first());
+    ASSERT_NE(row, nullptr);
+    const QString channelId = row->Channel()->info.ci_id;
+    const QString text = u"#"_s + row->Channel()->info.ci_name + u"# "_s + uniqueName(u"要删的话"_s);
+    QString posted;
+    ASSERT_TRUE(velmor::test::RunOperator({u"post-as"_s, u"小明"_s, text}, &posted));
+    const QString messageId = posted.trimmed().section(u' ', 1);
+    ASSERT_FALSE(messageId.isEmpty());
+
+    MainWindowLinks().OpenChannelBlog(channelId);
+    TfrmChannelBlog &window = ChannelBlogForm();
+    ASSERT_TRUE(test::waitUntil([&] { return window.sbxMyInfo->FindItem(messageId) != nullptr; }, kAnswerMs));
+    QSignalSpy recounted(&window, &TfrmChannelBlog::ChannelInfoAnswered);
+    TBlogNoticeSender sender;
+    auto request = std::make_unique<TDeleteMessageRequest>();
+    request->ui_id = ownId();
+    request->mi_id = messageId;
+    sender.Request = std::move(request);
+    window.OnBlogNotice(bntImgDel, sender);
+    ASSERT_TRUE(test::waitUntil([&] { return window.sbxMyInfo->FindItem(messageId) == nullptr; }, kAnswerMs));
+    EXPECT_TRUE(test::waitUntil([&] { return !recounted.isEmpty(); }, kAnswerMs));
 }
 
 } // namespace
