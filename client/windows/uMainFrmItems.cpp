@@ -43,9 +43,11 @@ struct TItemOutcome
     QString Failure;
     QString Repeated;  // failure code "4", when the action has its own text for it
     bool Removes = false;
+    // The message itself is gone: the channel window drops it too and counts again.
+    bool Deletes = false;
 };
 
-const TItemOutcome kDeleteOutcome{u"删除成功"_s, u"删除失败"_s, {}, true};
+const TItemOutcome kDeleteOutcome{u"删除成功"_s, u"删除失败"_s, {}, true, true};
 const TItemOutcome kCollectOutcome{u"收藏成功"_s, u"收藏失败"_s, u"不能重复收藏"_s, false};
 const TItemOutcome kUncollectOutcome{u"删除成功"_s, u"删除失败"_s, {}, true};
 const QString kRepeatedCode = u"4"_s;
@@ -82,7 +84,7 @@ void settleItemAction(TfrmMain &window, bool fromChannelBlog, const QString &mes
     if (kind != hkSuccess || !outcome.Removes)
         return;
     window.sbxMyInfo->RemoveItemsByID({messageId});
-    if (channelList) {
+    if (channelList && outcome.Deletes) {
         channelList->RemoveItemsByID({messageId});
         if (MainWindowLinks().RefreshChannelBlogInfo)
             MainWindowLinks().RefreshChannelBlogInfo();
