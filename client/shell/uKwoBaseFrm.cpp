@@ -3,8 +3,10 @@
 #include "uKwoPublicWindow.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPropertyAnimation>
+#include <QScreen>
 
 namespace velmor {
 namespace {
@@ -66,6 +68,14 @@ void TfrmKwoBase::animateHideToCenter(int durationMs, std::function<void()> done
         if (done)
             done();
     });
+}
+
+void TfrmKwoBase::CentreOnScreen()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    }
 }
 
 void TfrmKwoBase::animateSlideIn(int durationMs, Qt::Edge from)

@@ -52,6 +52,8 @@ public:
     void animateShowBlend(int durationMs);
     void animateHideToCenter(int durationMs, std::function<void()> done = {});
     void animateSlideIn(int durationMs, Qt::Edge from);
+    // Puts the window in the middle of the primary screen.
+    void CentreOnScreen();
 
 protected:
     // Sends an order to the boot form, if one listens.

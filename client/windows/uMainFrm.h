@@ -151,6 +151,8 @@ public:
     void tmrSendHeartBeatTimer();
     // The item-action dispatcher of the list's views.
     void DoItemNotice(TBlogNoticeType type, TBlogNoticeSender &sender);
+    // The same for the channel voice-blog window: delete and collect report on that window.
+    void DoChannelBlogNotice(TBlogNoticeType type, TBlogNoticeSender &sender);
     // The settings window's handler when the user renamed themself.
     void NicknameChanged(const QString &nickname);
 
@@ -228,7 +230,7 @@ private:
 // collect, users, channels, links, pictures); hints centre on `window`. messageDeleted runs
 // after a delete of a message succeeded and its view left the list.
 void DoListItemNotice(QWidget &window, TKwoScrollBoxNew &list, TBlogNoticeType type, TBlogNoticeSender &sender,
-                      std::function<void()> messageDeleted = {});
+                      std::function<void(const QString &messageId)> messageDeleted = {});
 
 // The mouse wheel over a window scrolls its list, which may then load more.
 void WheelScrollList(TKwoScrollBoxNew *list, QWheelEvent *event);

@@ -48,9 +48,11 @@ struct TItemOutcome
     QString Failure;
     QString Repeated;  // failure code "4", when the action has its own text for it
     bool Removes = false;
+    // The message itself is gone: the channel window drops it too and counts again.
+    bool Deletes = false;
 };
 
-const TItemOutcome kDeleteOutcome{u"删除成功"_s, u"删除失败"_s, {}, true};
+const TItemOutcome kDeleteOutcome{u"删除成功"_s, u"删除失败"_s, {}, true, true};
 const TItemOutcome kCollectOutcome{u"收藏成功"_s, u"收藏失败"_s, u"不能重复收藏"_s, false};
 const TItemOutcome kUncollectOutcome{u"删除成功"_s, u"删除失败"_s, {}, true};
 const QString kRepeatedCode = u"4"_s;
@@ -63,7 +65,7 @@ QString ownId()
 
 void settleItemAction(QWidget &window, TKwoScrollBoxNew &list, const QString &messageId,
                       const TBaseResponse &response, const TItemOutcome &outcome,
-                      const std::function<void()> &messageDeleted)
+                      const std::function<void(const QString &messageId)> &messageDeleted)
 {
     THintKind kind = hkFailure;
     QString text;
@@ -81,7 +83,7 @@ void settleItemAction(QWidget &window, TKwoScrollBoxNew &list, const QString &me
         return;
     list.RemoveItemsByID({messageId});
     if (messageDeleted)
-        messageDeleted();
+        messageDeleted(messageId);
 }
 
 // Posts the action on a worker with a hand-back of its own, so that any number of actions
@@ -89,7 +91,7 @@ void settleItemAction(QWidget &window, TKwoScrollBoxNew &list, const QString &me
 template <class Request, class Response>
 void postItemAction(QWidget &window, TKwoScrollBoxNew &list, std::unique_ptr<Request> request,
                     void (*operation)(const Request &, Response &, QString &), const TItemOutcome &outcome,
-                    std::function<void()> messageDeleted = {})
+                    std::function<void(const QString &messageId)> messageDeleted = {})
 {
     if (!request)
         return;
@@ -197,8 +199,26 @@ void TfrmMain::DoItemNotice(TBlogNoticeType type, TBlogNoticeSender &sender)
     DoListItemNotice(*this, *sbxMyInfo, type, sender);
 }
 
+// Delete and collect asked for in a channel window report on that window and its list; a
+// deletion also leaves the main list and counts the channel again. The rest is as anywhere.
+void TfrmMain::DoChannelBlogNotice(TBlogNoticeType type, TBlogNoticeSender &sender)
+{
+    TKwoScrollBoxNew *channelList = MainWindowLinks().ChannelBlogList ? MainWindowLinks().ChannelBlogList() : nullptr;
+    if (!channelList || (type != bntImgDel && type != bntImgSC)) {
+        DoItemNotice(type, sender);
+        return;
+    }
+    DoListItemNotice(*channelList->window(), *channelList, type, sender,
+                     [main = QPointer<TfrmMain>(this)](const QString &messageId) {
+                         if (main)
+                             main->sbxMyInfo->RemoveItemsByID({messageId});
+                         if (MainWindowLinks().RefreshChannelBlogInfo)
+                             MainWindowLinks().RefreshChannelBlogInfo();
+                     });
+}
+
 void DoListItemNotice(QWidget &window, TKwoScrollBoxNew &list, TBlogNoticeType type, TBlogNoticeSender &sender,
-                      std::function<void()> messageDeleted)
+                      std::function<void(const QString &messageId)> messageDeleted)
 {
     switch (type) {
     case bntImgChatRoomTD:

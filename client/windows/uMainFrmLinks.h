@@ -23,6 +23,10 @@ struct TMainWindowLinks
     std::function<void(std::shared_ptr<TSendPieceRequest> request)> OpenNoteComposer;
     // The channel voice-blog window of a channel.
     std::function<void(const QString &channelId)> OpenChannelBlog;
+    // The channel voice-blog window's list while that window exists (else null), and its
+    // channel-info refresh after one of its messages was deleted.
+    std::function<TKwoScrollBoxNew *()> ChannelBlogList;
+    std::function<void()> RefreshChannelBlogInfo;
     // The personal-info window of userId, seen by viewerId.
     std::function<void(const QString &userId, const QString &viewerId)> OpenPersonalInfo;
     // The settings window; it calls nicknameChanged when the user renames themself.

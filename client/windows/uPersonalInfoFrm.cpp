@@ -581,7 +581,7 @@ void TfrmPersonalInfo::DoItemNotice(TBlogNoticeType type, TBlogNoticeSender &sen
             MainWindowLinks().OpenPrivateMessage(sender.Value, view->Record().info.ui_nickname);
         break;
     default:
-        DoListItemNotice(*this, *sbxMyInfo, type, sender, [this] { AddToCount(lblBlogCount, -1); });
+        DoListItemNotice(*this, *sbxMyInfo, type, sender, [this](const QString &) { AddToCount(lblBlogCount, -1); });
         break;
     }
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Drives the X server of $DISPLAY through XTest (libXtst), for looking at the client by hand:
 #   xinput.py click X Y     move the pointer there and click the left button
+#   xinput.py move X Y      move the pointer there
 #   xinput.py type TEXT     type ASCII text into the window under the pointer
 import ctypes, sys, time
 x = ctypes.cdll.LoadLibrary("libX11.so.6"); t = ctypes.cdll.LoadLibrary("libXtst.so.6")
@@ -25,6 +26,8 @@ if cmd == "click":
     t.XTestFakeMotionEvent(d, 0, int(sys.argv[2]), int(sys.argv[3]), 0); x.XFlush(d); time.sleep(0.2)
     t.XTestFakeButtonEvent(d, 1, 1, 0); x.XFlush(d); time.sleep(0.05)
     t.XTestFakeButtonEvent(d, 1, 0, 0); x.XFlush(d); time.sleep(0.2)
+elif cmd == "move":
+    t.XTestFakeMotionEvent(d, 0, int(sys.argv[2]), int(sys.argv[3]), 0); x.XFlush(d); time.sleep(0.2)
 elif cmd == "type":
     for ch in sys.argv[2]:
         ks = x.XStringToKeysym(names.get(ch, ch).encode())

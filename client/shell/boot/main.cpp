@@ -4,6 +4,7 @@
 #include "DesktopIntegration.h"
 #include "VelmorFonts.h"
 #include "uBootFrm.h"
+#include "uChannelLists.h"
 #include "uHomeFrm.h"
 #include "uKwoPublicSystem.h"
 #include "uMainFrm.h"
@@ -13,6 +14,7 @@
 #include "uPersonalInfoFrm.h"
 #include "uSysSettings.h"
 #include "uPrivateMessageFrm.h"
+#include "uProgramsFrm.h"
 #include "uPublicData.h"
 #include "uReleaseManager.h"
 #include "uStartConfirm.h"
@@ -40,6 +42,7 @@ int main(int argc, char **argv)
     InstallPersonalInfoLinks();
     InstallSettingsLinks();
     InstallPrivateMessageLinks();
+    InstallChannelLinks();
     TDesktopIntegration desktop;
     TfrmBoot boot(TBootWindowFactories{
         .NewHome = [] {
@@ -55,7 +58,7 @@ int main(int argc, char **argv)
                 return main;
             },
         .NewMini = [] { return new TfrmMainSmall; },
-        .NewPrograms = {},
+        .NewPrograms = [] { return new TfrmPrograms; },
     });
     boot.FormCreate();
 

@@ -1,0 +1,189 @@
+#include "uChannelBlogFrm.h"
+
+#include "ChannelProtocol.h"
+#include "KwoScrollBoxNew.h"
+#include "RunCall.h"
+#include "uChannelForms.h"
+#include "uFeedLoader.h"
+#include "uKwoLabel.h"
+#include "uKwoThreadObj.h"
+#include "uMainFrm.h"
+#include "uPublicData.h"
+#include "uSendBlogFrm.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace velmor {
+namespace {
+
+const QString kLoadAction = u"/load"_s;
+
+QLabel *newStrip(QWidget *parent, const QRect &geometry)
+{
+    auto *strip = new QLabel(u"正在加载..."_s, parent);
+    strip->setAlignment(Qt::AlignCenter);
+    strip->setAutoFillBackground(true);
+    strip->setGeometry(geometry);
+    strip->hide();
+    return strip;
+}
+
+// The visit goes to the channel's log; nobody waits for the answer.
+void postVisit(const QString &channelId, const QString &userId)
+{
+    TSaveChannelLogRequest visit;
+    visit.ci_id = channelId;
+    visit.ui_id = userId;
+    StartWorker(QString(), [visit](const QString &) {
+        TSaveChannelLogResponse response;
+        QString text;
+        SaveChannelLog(visit, response, text);
+    });
+}
+
+} // namespace
+
+TfrmChannelBlog::TfrmChannelBlog()
+{
+    setupUi();
+    CentreOnScreen();
+}
+
+void TfrmChannelBlog::setupUi()
+{
+    setWindowTitle(u"频道语博"_s);
+    setFixedSize(344, 585);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"velmor--TfrmChannelBlog { background: rgb(236, 244, 250) }"_s);
+    lblChannelName = new QLabel(u"频道："_s, this);
+    lblChannelName->setGeometry(16, 14, 300, 16);
+    sbxMyInfo = new TKwoScrollBoxNew(this);
+    sbxMyInfo->setGeometry(1, 40, 342, 513);
+    sbxMyInfo->MaxNum = 20;
+    sbxMyInfo->LoadNumPer = 10;
+    sbxMyInfo->verticalScrollBar()->setSingleStep(29);
+    pnlMyInfoLoad = newStrip(this, QRect(1, 40, 342, 20));
+    pnlMyInfoLoadmore = newStrip(this, QRect(1, 533, 342, 20));
+    lblMyInfoNullHint = new QLabel(TFeedLoader::kEmptyText, this);
+    lblMyInfoNullHint->setGeometry(1, 150, 342, 20);
+    lblMyInfoNullHint->setAlignment(Qt::AlignCenter);
+    lblMyInfoNullHint->hide();
+    imgSendBlog = NewChannelButton(this, u"发"_s, QRect(250, 558, 40, 22));
+    imgSendBlog->setToolTip(u"发频道语博"_s);
+    imgSendBlog->OnClick = [this] { imgSendBlogClick(); };
+    imgRefresh = NewChannelButton(this, u"刷新"_s, QRect(296, 558, 40, 22));
+    imgRefresh->OnClick = [this] { imgRefreshClick(); };
+    FeedLoader = new TFeedLoader(sbxMyInfo, pnlMyInfoLoad, pnlMyInfoLoadmore, lblMyInfoNullHint, this);
+    FeedLoader->BlogANoticeEvent = [this](TBlogNoticeType type, TBlogNoticeSender &sender) {
+        if (OnBlogNotice)
+            OnBlogNotice(type, sender);
+    };
+}
+
+void TfrmChannelBlog::OpenChannel(const QString &channelId)
+{
+    m_channelId = channelId;
+    const QString userId = DataModule1().LoginResponse->data.ui_id;
+    FeedLoader->UserID = userId;
+    FeedLoader->ChannelID = channelId;
+    RefreshChannelInfo();
+    sbxMyInfo->Clear();
+    FeedLoader->LoadFeed(kLoadAction, kKind);
+    postVisit(channelId, userId);
+}
+
+void TfrmChannelBlog::RefreshChannelInfo()
+{
+    TGetChannelRequest request;
+    request.ci_id = m_channelId;
+    RunCall<TGetChannelRequest, TGetChannelResponse>(
+        this, std::move(request),
+        [](const TGetChannelRequest &rq, TGetChannelResponse &rs, QString &text) {
+            for (int attempt = 0; attempt < kInfoAttempts && text.isEmpty(); ++attempt) {
+                rs.FreeChannels();
+                GetChannel(rq, rs, text);
+            }
+        },
+        [this](const TGetChannelRequest &rq, TGetChannelResponse &rs) {
+            channelInfoAnswered(rq, rs);
+            rs.FreeChannels();
+        });
+}
+
+// An answer is applied only to the channel it was asked for: after opening A then B, a late
+// answer for A must not rename B's window.
+void TfrmChannelBlog::channelInfoAnswered(const TGetChannelRequest &request, const TGetChannelResponse &response)
+{
+    const bool applies = request.ci_id == m_channelId && response.status != kStatusNoAnswer
+                         && response.status != kStatusFailure && !response.data.empty();
+    if (applies) {
+        const TGetChannelInfo &info = response.data.front()->info;
+        m_channelName = info.ci_name;
+        m_messageCount = info.ci_message_count;
+        lblChannelName->setText(u"频道：%1，语博数量：%2"_s.arg(info.ci_name, info.ci_message_count));
+        setWindowTitle(u"频道：%1"_s.arg(info.ci_name));
+    }
+    Q_EMIT ChannelInfoAnswered(request.ci_id, response.status);
+}
+
+void TfrmChannelBlog::imgSendBlogClick()
+{
+    if (m_channelName.isEmpty())
+        return;
+    OpenComposerWith(kComposerTopic + m_channelId,
+                     [name = m_channelName](TfrmSendBlog &composer) { composer.SetupTopic(name); });
+}
+
+void TfrmChannelBlog::imgRefreshClick()
+{
+    FeedLoader->LoadFeed(kLoadAction, kKind);
+}
+
+void TfrmChannelBlog::closeEvent(QCloseEvent *event)
+{
+    sbxMyInfo->Clear();
+    TfrmKwoBase::closeEvent(event);
+}
+
+void TfrmChannelBlog::wheelEvent(QWheelEvent *event)
+{
+    QScrollBar *bar = sbxMyInfo->verticalScrollBar();
+    bar->setValue(bar->value() - event->angleDelta().y());
+    sbxMyInfo->CheckScrollEnd();
+    event->accept();
+}
+
+TfrmChannelBlog &ChannelBlogForm()
+{
+    return SingleForm<TfrmChannelBlog>();
+}
+
+TfrmChannelBlog *ExistingChannelBlogForm()
+{
+    return FormSlot<TfrmChannelBlog>().data();
+}
+
+void OpenChannelBlog(const QString &channelId)
+{
+    TfrmChannelBlog &form = ChannelBlogForm();
+    form.OpenChannel(channelId);
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *main = qobject_cast<TfrmMain *>(widget)) {
+            form.OnBlogNotice = [main = QPointer<TfrmMain>(main)](TBlogNoticeType type, TBlogNoticeSender &sender) {
+                if (main)
+                    main->DoChannelBlogNotice(type, sender);
+            };
+        }
+    }
+    form.show();
+    form.raise();
+    form.activateWindow();
+}
+
+} // namespace velmor

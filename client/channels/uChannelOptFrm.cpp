@@ -1,0 +1,237 @@
+#include "uChannelOptFrm.h"
+
+#include "ChannelProtocol.h"
+#include "KwoEdit.h"
+#include "RunCall.h"
+#include "uChannelForms.h"
+#include "uKwoLabel.h"
+#include "uKwoNetImage.h"
+#include "uKwoPublicText.h"
+#include "uKwoRichEdit.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTextCursor>
+
+using namespace Qt::StringLiterals;
+
+namespace velmor {
+namespace {
+
+const QString kPictureFilter = u"图片文件(jpg;png) (*.jpg *.jpeg *.png)"_s;
+const QString kNoAnswerReason = u"服务器无响应或您的网络连接超时!"_s;
+
+} // namespace
+
+TfrmChannelOpt::TfrmChannelOpt()
+{
+    setupUi();
+    CentreOnScreen();
+}
+
+void TfrmChannelOpt::setupUi()
+{
+    setWindowTitle(u"创建频道"_s);
+    setFixedSize(400, 207);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"velmor--TfrmChannelOpt { background: rgb(236, 244, 250) }"_s);
+    lblHead = new QLabel(u"创建频道"_s, this);
+    lblHead->move(7, 13);
+    netImgChannelPic = new TKwoNetImage(this);
+    netImgChannelPic->setGeometry(13, 50, 103, 110);
+    netImgChannelPic->setStretch(true);
+    imgX = NewChannelButton(this, u"×"_s, QRect(94, 52, 20, 19));
+    imgX->OnClick = [this] { RemovePicture(); };
+    imgX->hide();
+    edtChannelname = new TKwoEdit(this);
+    edtChannelname->setGeometry(132, 61, 247, 18);
+    edtChannelname->setMaxLength(kNameMax);
+    edtChannelname->setHintStr(kNamePrompt);
+    edtDescription = new TKwoRichEdit(this);
+    edtDescription->setGeometry(131, 98, 249, 56);
+    edtDescription->setHintStr(kDescriptionPrompt);
+    connect(edtDescription, &QTextEdit::textChanged, this, &TfrmChannelOpt::limitDescription);
+    imgUploadPic = NewChannelButton(this, u"上传图片"_s, QRect(14, 176, 60, 27));
+    imgUploadPic->OnClick = [this] {
+        const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), kPictureFilter);
+        if (!path.isEmpty())
+            ChoosePicture(path);
+    };
+    imgOk = NewChannelButton(this, u"确定"_s, QRect(326, 176, 60, 27));
+    imgOk->OnClick = [this] { imgOkClick(); };
+    auto *close = NewChannelButton(this, u"×"_s, QRect(380, 6, 14, 14));
+    close->OnClick = [this] { this->close(); };
+    pnlShow = new QWidget(this);
+    pnlShow->setAttribute(Qt::WA_StyledBackground);
+    pnlShow->setStyleSheet(u"background: white; border: 1px solid rgb(200, 200, 200)"_s);
+    pnlShow->setGeometry((400 - 293) / 2, 64, 293, 85);
+    imgDraw = new QLabel(pnlShow);
+    imgDraw->setGeometry(24, 32, 233, 41);
+    imgDraw->setWordWrap(true);
+    imgDraw->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    imgDraw->setStyleSheet(u"border: none; color: rgb(128, 128, 128)"_s);
+    imgDraw->setFont(QFont(u"宋体"_s, 9));
+    imgXX = NewChannelButton(pnlShow, u"×"_s, QRect(262, 9, 20, 19));
+    imgXX->OnClick = [this] { imgXXClick(); };
+    pnlShow->hide();
+}
+
+bool TfrmChannelOpt::EditMode() const
+{
+    return m_request && !m_request->ci_id.isEmpty();
+}
+
+void TfrmChannelOpt::Open(std::unique_ptr<TCreateChannelRequest> request, TChannelSavedEvent handler)
+{
+    m_finished = false;
+    m_request = std::move(request);
+    m_handler = std::move(handler);
+    // A picture chosen for another channel (or an abandoned form) never rides along.
+    RemovePicture();
+    pnlShow->hide();
+    const QString head = EditMode() ? u"编辑频道"_s : u"创建频道"_s;
+    lblHead->setText(head);
+    lblHead->adjustSize();
+    setWindowTitle(head);
+    edtChannelname->ShowPrompt();
+    edtDescription->ClearContent();
+    if (!m_request->name.isEmpty()) {
+        edtChannelname->SetInputLook(true);
+        edtChannelname->setText(m_request->name);
+    }
+    if (!m_request->description.isEmpty()) {
+        edtDescription->ClearContent();
+        edtDescription->setPlainText(m_request->description);
+    }
+    if (!m_request->image.isEmpty())
+        netImgChannelPic->LoadUrl(m_request->image);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmChannelOpt::ChoosePicture(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return;
+    m_chosenFile = path;
+    QImage picture(path);
+    if (!picture.isNull())
+        netImgChannelPic->setPicture(picture);
+    imgX->show();
+    imgX->raise();
+}
+
+void TfrmChannelOpt::RemovePicture()
+{
+    m_chosenFile.clear();
+    netImgChannelPic->showResPicture(u"nochannel"_s);
+    imgX->hide();
+}
+
+void TfrmChannelOpt::imgOkClick()
+{
+    if (m_sending || !m_request)
+        return;
+    const QString name = edtChannelname->text();
+    if (name.trimmed().isEmpty() || name == kNamePrompt) {
+        showResult(u"频道名称不能为空!"_s);
+        return;
+    }
+    TCreateChannelRequest request = *m_request;
+    request.name = name;
+    const QString description = RichEditToText(*edtDescription);
+    request.description = description == kDescriptionPrompt ? QString() : description;
+    // An edit without a new picture sends none: the channel keeps its picture.
+    request.image = m_chosenFile;
+    m_sending = true;
+    imgOk->setEnabled(false);
+    imgOk->setText(u"..."_s);
+    RunCall<TCreateChannelRequest, TCreateChannelResponse>(
+        this, std::move(request),
+        [](const TCreateChannelRequest &rq, TCreateChannelResponse &rs, QString &text) { CreateChannel(rq, rs, text); },
+        [this](const TCreateChannelRequest &, TCreateChannelResponse &rs) { sendAnswered(rs); });
+}
+
+QString TfrmChannelOpt::failureText(const TCreateChannelResponse &response) const
+{
+    const QString prefix = EditMode() ? u"抱歉，修改频道失败!"_s : u"抱歉，创建频道失败!"_s;
+    static const QHash<QString, QString> reasons{
+        {u"0"_s, u"用户ID不能为空!"_s}, {u"1"_s, u"频道名称不能为空!"_s}, {u"2"_s, u"频道已经存在!"_s},
+        {u"3"_s, u"频道不存在!"_s},     {u"4"_s, u"用户不存在!"_s},     {u"5"_s, u"无权限修改!"_s}};
+    if (response.status == kStatusNoAnswer)
+        return prefix + kNoAnswerReason;
+    return prefix + reasons.value(response.error, kNoAnswerReason);
+}
+
+void TfrmChannelOpt::sendAnswered(const TCreateChannelResponse &response)
+{
+    m_sending = false;
+    imgOk->setEnabled(true);
+    imgOk->setText(u"确定"_s);
+    if (response.status == kStatusNoAnswer || response.status == kStatusFailure) {
+        // The form keeps everything, the chosen picture too, for the resend.
+        showResult(failureText(response));
+        Q_EMIT SendAnswered(response.status);
+        return;
+    }
+    const bool edit = EditMode();
+    showResult(edit ? u"恭喜，频道修改成功!可在 \"频道-我的\" 中查看你对频道所做的修改哦!"_s
+                    : u"恭喜，频道创建成功!可在 \"频道-我的\" 中查看你创建的频道哦!"_s);
+    m_finished = true;
+    m_chosenFile.clear();
+    if (m_handler) {
+        auto channel = std::make_unique<TGetChannel>();
+        static_cast<TGetChannelInfo &>(channel->info) = response.data;
+        m_handler(edit ? 2 : 0, std::move(channel));
+    }
+    Q_EMIT SendAnswered(response.status);
+}
+
+void TfrmChannelOpt::showResult(const QString &text)
+{
+    imgDraw->setText(text);
+    pnlShow->show();
+    pnlShow->raise();
+}
+
+QString TfrmChannelOpt::ResultText() const
+{
+    return pnlShow->isVisible() ? imgDraw->text() : QString();
+}
+
+void TfrmChannelOpt::imgXXClick()
+{
+    pnlShow->hide();
+    if (m_finished)
+        close();
+}
+
+void TfrmChannelOpt::limitDescription()
+{
+    const QString text = edtDescription->toPlainText();
+    if (text == kDescriptionPrompt || GbkByteLength(text) <= kDescriptionMaxBytes)
+        return;
+    const QSignalBlocker blocker(edtDescription);
+    edtDescription->setPlainText(GbkLeft(text, kDescriptionMaxBytes));
+    edtDescription->moveCursor(QTextCursor::End);
+}
+
+void TfrmChannelOpt::closeEvent(QCloseEvent *event)
+{
+    pnlShow->hide();
+    TfrmKwoBase::closeEvent(event);
+}
+
+TfrmChannelOpt &ChannelOptForm()
+{
+    return SingleForm<TfrmChannelOpt>();
+}
+
+void OpenChannelOpt(std::unique_ptr<TCreateChannelRequest> request, TChannelSavedEvent handler)
+{
+    ChannelOptForm().Open(std::move(request), std::move(handler));
+}
+
+} // namespace velmor

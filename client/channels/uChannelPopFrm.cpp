@@ -1,0 +1,171 @@
+#include "uChannelPopFrm.h"
+
+#include "uChannelForms.h"
+#include "uHeadEt.h"
+#include "uKwoNetImage.h"
+#include "uPublicData.h"
+
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace velmor {
+namespace {
+
+QLabel *newLabel(QWidget *parent, const QString &text, const QPoint &at)
+{
+    auto *label = new QLabel(text, parent);
+    label->setCursor(Qt::PointingHandCursor);
+    label->move(at);
+    return label;
+}
+
+TKwoNetImage *newPicture(QWidget *parent, const QRect &geometry)
+{
+    auto *picture = new TKwoNetImage(parent);
+    picture->setGeometry(geometry);
+    picture->setStretch(true);
+    return picture;
+}
+
+} // namespace
+
+TfrmChannelINfo::TfrmChannelINfo() : tmrCheckLeave(new QTimer(this))
+{
+    NowMs = [] {
+        static QElapsedTimer clock = [] {
+            QElapsedTimer started;
+            started.start();
+            return started;
+        }();
+        return clock.elapsed();
+    };
+    PointerPos = [] { return QCursor::pos(); };
+    setupUi();
+    tmrCheckLeave->setInterval(kLeaveCheckMs);
+    connect(tmrCheckLeave, &QTimer::timeout, this, &TfrmChannelINfo::CheckLeave);
+}
+
+TfrmChannelINfo::~TfrmChannelINfo() = default;
+
+void TfrmChannelINfo::setupUi()
+{
+    setWindowTitle(u"频道信息"_s);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFixedSize(kWidth, kHeight);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"velmor--TfrmChannelINfo { background: rgb(236, 244, 250); border: 1px solid rgb(190, 210, 225) }"_s);
+    netImgChannel = newPicture(this, QRect(10, 13, 80, 80));
+    netImgHead = newPicture(this, QRect(69, 52, 39, 39));
+    lblChannelname = newLabel(this, u"频道名称"_s, QPoint(113, 19));
+    lblCreateUser = newLabel(this, u"创建者:"_s, QPoint(113, 39));
+    imgContent = new QLabel(this);
+    imgContent->setGeometry(11, 105, 262, 73);
+    imgContent->setWordWrap(true);
+    imgContent->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    imgContent->setStyleSheet(u"background: white; color: #7a7a7a"_s);
+    newLabel(this, u"来看过的人:"_s, QPoint(11, 193));
+    pnlHeadList = new QWidget(this);
+    pnlHeadList->setGeometry(11, 217, 254, 73);
+    pnlHeadList->setAttribute(Qt::WA_StyledBackground);
+    pnlHeadList->setStyleSheet(u"background: white"_s);
+}
+
+void TfrmChannelINfo::ShowChannelPop(const TChannelInfoOther &request)
+{
+    m_requestToken = request.PopToken;
+    if (!request.Showing) {
+        // A hide for an older showing does nothing.
+        if (m_shownToken == request.PopToken) {
+            m_lastInsideMs = NowMs();
+            tmrCheckLeave->start();
+        }
+        return;
+    }
+    tmrCheckLeave->stop();
+    m_shownToken = request.PopToken;
+    if (request.Channel)
+        fill(*request.Channel);
+    move(request.ScreenLeft, request.ScreenTop);
+    if (!isVisible()) {
+        show();
+        DataModule1().AddBossKeyWindow(this);
+    }
+    raise();
+}
+
+bool TfrmChannelINfo::LeaveCheckRunning() const
+{
+    return tmrCheckLeave->isActive();
+}
+
+void TfrmChannelINfo::CheckLeave()
+{
+    if (frameGeometry().contains(PointerPos())) {
+        m_lastInsideMs = NowMs();
+        return;
+    }
+    if (NowMs() - m_lastInsideMs <= kGraceMs || m_shownToken != m_requestToken)
+        return;
+    m_shownToken.clear();
+    tmrCheckLeave->stop();
+    close();
+}
+
+void TfrmChannelINfo::fill(const TGetChannel &channel)
+{
+    netImgChannel->showResPicture(u"nochannel"_s);
+    netImgChannel->LoadUrl(channel.info.ci_image);
+    netImgHead->showResPicture(u"nohead"_s);
+    netImgHead->LoadUrl(channel.user.ui_avatar);
+    lblChannelname->setText(channel.info.ci_name);
+    lblChannelname->adjustSize();
+    lblCreateUser->setText(u"创建者:"_s + channel.user.ui_nickname);
+    lblCreateUser->adjustSize();
+    imgContent->setText(u"简介:"_s + channel.info.ci_description);
+    m_visitors.clear();
+    for (std::size_t i = 0; i < channel.rece_user.size(); ++i) {
+        const TGetChannelUser &user = *channel.rece_user[i];
+        auto head = std::make_unique<THeadEt>(pnlHeadList);
+        head->SetSize(36, 36);
+        head->SetPos(int(i % kVisitorsPerRow) * kVisitorPitch, int(i / kVisitorsPerRow) * kVisitorPitch);
+        head->DefaultResName = u"nohead"_s;
+        head->FrameResPrefix = u"txk_"_s;
+        head->AvatarUrl = user.ui_avatar;
+        head->SetHint(user.ui_nickname + u"\n("_s + user.ui_loginname + u")"_s);
+        head->Show();
+        m_visitors.push_back(std::move(head));
+    }
+}
+
+void TfrmChannelINfo::closeEvent(QCloseEvent *event)
+{
+    DataModule1().RemoveBossKeyWindow(this);
+    TfrmKwoBase::closeEvent(event);
+}
+
+TfrmChannelINfo &ChannelPopForm()
+{
+    return SingleForm<TfrmChannelINfo>();
+}
+
+void PlaceChannelPop(TChannelInfoOther &request, const QRect &mainFrame, int listWidth, const QSize &popSize,
+                     const QSize &screen)
+{
+    const int right = mainFrame.left() + mainFrame.width();
+    const int left = mainFrame.left() - popSize.width();
+    if (request.ItemLeft >= listWidth / 2)
+        request.ScreenLeft = screen.width() >= popSize.width() + mainFrame.width() + mainFrame.left() ? right : left;
+    else
+        request.ScreenLeft = left < 0 ? right : left;
+    if (screen.height() < popSize.height() + request.ScreenTop)
+        request.ScreenTop = screen.height() - popSize.height();
+    if (request.ScreenTop < 0)
+        request.ScreenTop = 0;
+}
+
+} // namespace velmor
