@@ -48,14 +48,6 @@ TFeedLoader::TFeedLoader(TKwoScrollBoxNew *box, QWidget *loadingStrip, QWidget *
     , m_loadMoreStrip(loadMoreStrip)
     , m_emptyLabel(emptyLabel)
 {
-    wireBox();
-}
-
-// The list may show kinds that other loaders fill: it is given the message views again
-// whenever a feed loads.
-void TFeedLoader::wireBox()
-{
-    TKwoScrollBoxNew *box = m_box;
     box->ItemCreateEvent = [this](QObject *, const TKwoDataList &dataList) { return createItems(dataList); };
     box->GetItemIndexEvent = [](QObject *, const TKwoDataList &dataList, QWidget *item) {
         const QString id = item->property("Hint").toString();
@@ -104,7 +96,6 @@ void TFeedLoader::LoadFeed(const QString &type, const QString &action, const QSt
 {
     if (!m_box)
         return;
-    wireBox();
     const TFeedKind *feed = FeedKindOf(kind);
     auto request = std::make_unique<TLoadNewRequest>();
     if (action == kLoadMoreAction || action == kLoadNewAction) {

@@ -64,7 +64,6 @@ Q_SIGNALS:
     void FeedAnswered(const QString &action, const QString &status);
 
 private:
-    void wireBox();
     QList<QWidget *> createItems(const QList<std::shared_ptr<void>> &dataList);
     void answer(velmor::TBaseRequest *request, velmor::TBaseResponse *response);
     static void setShown(QWidget *widget, bool shown);

@@ -22,12 +22,17 @@ TPMsgGroupLoader::TPMsgGroupLoader(TKwoScrollBoxNew *box, QWidget *loadingStrip,
     , m_loadMoreStrip(loadMoreStrip)
     , m_emptyLabel(emptyLabel)
 {
+    wrapBox();
 }
 
-// The list is shared with the feed kinds: it is given the group views each time groups load.
-void TPMsgGroupLoader::wireBox()
+// The list is shared with the other kinds: each of its events goes to the groups while
+// they are on show and to whoever handled it before otherwise.
+void TPMsgGroupLoader::wrapBox()
 {
-    m_box->ItemCreateEvent = [this](QObject *, const TKwoDataList &dataList) {
+    const auto shown = [box = m_box] { return box->Param2 == kKind; };
+    m_box->ItemCreateEvent = [this, shown, before = m_box->ItemCreateEvent](QObject *sender, const TKwoDataList &dataList) {
+        if (!shown())
+            return before ? before(sender, dataList) : QList<QWidget *>();
         QList<QWidget *> views;
         for (const TKwoData &each : dataList) {
             const auto &group = *static_cast<const TGetMessageGroupData *>(each.get());
@@ -38,7 +43,10 @@ void TPMsgGroupLoader::wireBox()
         }
         return views;
     };
-    m_box->GetItemIndexEvent = [](QObject *, const TKwoDataList &dataList, QWidget *item) {
+    m_box->GetItemIndexEvent = [shown, before = m_box->GetItemIndexEvent](QObject *sender, const TKwoDataList &dataList,
+                                                                           QWidget *item) {
+        if (!shown())
+            return before ? before(sender, dataList, item) : -1;
         const QString id = item->property("Hint").toString();
         for (qsizetype i = 0; i < dataList.size(); ++i) {
             if (static_cast<const TGetMessageGroupData *>(dataList.at(i).get())->uo_id == id)
@@ -46,12 +54,20 @@ void TPMsgGroupLoader::wireBox()
         }
         return -1;
     };
-    m_box->LoadMoreEvent = [this](QObject *) { Load(kLoadMoreAction); };
-    m_box->BeforeFreeEvent = [](QObject *, const TKwoDataList &, const QList<QWidget *> &items) {
+    m_box->LoadMoreEvent = [this, shown, before = m_box->LoadMoreEvent](QObject *sender) {
+        if (shown())
+            Load(kLoadMoreAction);
+        else if (before)
+            before(sender);
+    };
+    m_box->BeforeFreeEvent = [shown, before = m_box->BeforeFreeEvent](QObject *sender, const TKwoDataList &dataList,
+                                                                       const QList<QWidget *> &items) {
         for (QWidget *item : items) {
             if (auto *panel = qobject_cast<TPMsgGroupPanel *>(item))
                 panel->Data = nullptr;
         }
+        if (!shown() && before)
+            before(sender, dataList, items);
     };
 }
 
@@ -59,7 +75,6 @@ void TPMsgGroupLoader::Load(const QString &action)
 {
     if (!m_box || !DataModule1().LoginResponse)
         return;
-    wireBox();
     const int page = action == kLoadMoreAction ? qMax(1, m_box->Param3.toInt()) + 1 : 1;
     TGetMessageGroupRequest request;
     request.RequestID = NewGuidName();

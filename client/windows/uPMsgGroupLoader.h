@@ -34,7 +34,7 @@ Q_SIGNALS:
     void GroupsAnswered(const QString &action, const QString &status);
 
 private:
-    void wireBox();
+    void wrapBox();
     void answer(const QString &action, int page, TGetMessageGroupResponse &response);
     TKwoDataList unseen(TKwoDataList groups) const;
     static void setShown(QWidget *widget, bool shown);

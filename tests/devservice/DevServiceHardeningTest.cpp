@@ -230,6 +230,10 @@ protected:
         std::string answer;
         std::size_t sent = 0;
         bool open = c.send(head);
+        // A refusal on the head alone comes before any body byte is sent: bytes the service
+        // has not read when it closes would reset the connection and lose its answer.
+        for (int waitedMs = 0; open && waitedMs < 2000 && answer.find("\r\n\r\n") == std::string::npos; waitedMs += 100)
+            open = c.receive(answer, 100);
         while (open && sent < total && answer.find("\r\n\r\n") == std::string::npos) {
             open = c.send(piece) && c.receive(answer, 0);
             sent += piece.size();
