@@ -146,6 +146,10 @@ std::string gzipOfZeros(std::size_t size)
 
 struct Part
 {
+    Part(std::string name, std::string value, std::string file = {})
+        : name(std::move(name)), value(std::move(value)), file(std::move(file))
+    {
+    }
     std::string name, value, file;   // a file part when `file` is set
 };
 
