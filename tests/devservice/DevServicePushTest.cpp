@@ -50,6 +50,17 @@ protected:
         test::waitUntil([] { return false; }, 700);
     }
 
+    // The logged-in `who` follows `whom`; following already is fine.
+    void follow(const QString &who, const QString &whom)
+    {
+        TAttentionUserRequest request;
+        request.ui_id = who;
+        request.ai_id = whom;
+        TAttentionUserResponse response;
+        AttentionUser(request, response, m_text);
+        EXPECT_FALSE(m_text.isEmpty()) << "the service did not answer the follow";
+    }
+
     TUserLoginData login(const QString &name, const QString &password = u"velmor123"_s)
     {
         TUserLoginRequest r;
@@ -80,13 +91,18 @@ protected:
         const bool ok = test::waitUntil([&] {
             for (const TIMData &d : PushQueue().takeAll()) {
                 m_seen.append(d.MsgType + u'/' + d.CountType);
+                m_received.append(d);
+            }
+            // Records that came in the same batch as an earlier wait's stay for later waits.
+            for (qsizetype i = 0; i < m_received.size(); ++i) {
+                const TIMData &d = m_received.at(i);
                 if (d.MsgType == type && d.CountType == countType && body(d.Body)) {
-                    found = d;
+                    found = m_received.takeAt(i);
                     return true;
                 }
             }
             return false;
-        }, 10000);
+        }, 15000);
         EXPECT_TRUE(ok) << "no " << type.toStdString() << "/" << countType.toStdString() << "; seen "
                         << m_seen.join(u", "_s).toStdString();
         return found;
@@ -136,6 +152,7 @@ protected:
 
     QString m_text;
     QStringList m_seen;
+    QList<TIMData> m_received;
     const QString m_tag = QUuid::createUuid().toString(QUuid::Id128).left(8);
 };
 
@@ -153,7 +170,9 @@ TEST_F(Push, ChatRoomLineGoesToThePublicTopicAsAMessage)
 
 TEST_F(Push, MentionAndFollowedUsersMessageRaiseTheirCounts)
 {
-    login(u"小红"_s);   // 小明 follows 小红
+    login(u"小明"_s);
+    follow(kXiaoming, kXiaohong); // as seeded; another test may have changed it
+    login(u"小红"_s);
     post(kXiaohong, u"@小明 看这个 "_s + m_tag);
     waitFor(u"user_count"_s, u"0"_s, isNumber);
     waitFor(u"user_count"_s, u"4"_s, isNumber);

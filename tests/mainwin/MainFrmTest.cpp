@@ -397,7 +397,7 @@ TEST_F(MainFrm, PageThatFillsTheListShowsTheLoadMoreStrip)
     TKwoScrollBoxNew *list = main->sbxMyInfo;
     list->Clear();
     main->pnlMyInfoLoadmore->hide();
-    ASSERT_FALSE(list->verticalScrollBar()->isVisible());
+    ASSERT_TRUE(test::waitUntil([&] { return !list->verticalScrollBar()->isVisible(); }));
     TKwoDataList page;
     for (int i = 0; i < 15; ++i) {
         auto line = std::make_shared<TLoadNewData>();

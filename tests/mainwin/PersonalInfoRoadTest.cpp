@@ -108,7 +108,20 @@ TEST_F(PersonalInfoRoad, FollowingHerRaisesHerFansAndOwnFollowsAndTheFollowsList
     TfrmPersonalInfo *own = openLoaded(ownId());
     TfrmPersonalInfo *hong = openLoaded(hongId);
     EXPECT_EQ(hong->windowTitle(), u"小红的资料"_s);
-    if (hong->imgAddGZ->Hint() == u"bt_jiana"_s) {  // left following by an earlier run
+    // The seeded 小明 follows 小红 and other tests count on it: start from not following,
+    // and follow her again at the end however the test ends.
+    struct FollowAgain
+    {
+        TfrmPersonalInfo *hong;
+        ~FollowAgain()
+        {
+            if (hong->imgAddGZ->Hint() == u"bt_jiaa"_s) {
+                hong->imgAddGZClick();
+                test::waitUntil([this] { return hong->imgAddGZ->Hint() == u"bt_jiana"_s; }, 15000);
+            }
+        }
+    } followAgain{hong};
+    if (hong->imgAddGZ->Hint() == u"bt_jiana"_s) {
         ASSERT_TRUE(settled(hong, [&] { hong->imgAddGZClick(); }));
     }
     ASSERT_EQ(hong->imgAddGZ->Hint(), u"bt_jiaa"_s);
