@@ -6,7 +6,6 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-input=$here/../mainwin/xinput.py
 if [[ -z ${VELMOR_SHOOT_INNER:-} ]]; then
   VELMOR_SHOOT_INNER=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$here/shoot-channels.sh" "$build"
 fi
@@ -14,21 +13,13 @@ out=$build/channel-shots
 mkdir -p "$out"
 export VELMOR_INI=$build/stack/velmorfm.ini QT_QPA_PLATFORM=xcb
 shot() { "$build/tools/screenshot/velmor-shot" "$out/$1.png"; }
-# The position of the first viewable window of this size.
-window_at() { { xwininfo -root -tree || true; } | sed -nE "/ $1\+/{s/.* $1\+([0-9]+)\+([0-9]+).*/\1 \2/p;q}"; }
-wait_for() { for _ in $(seq 100); do [[ -n $(window_at "$1") ]] && return 0; sleep 0.2; done; echo "no window $1" >&2; return 1; }
+source "$here/../mainwin/xsession.sh"
 
 rm -rf "$build/bin/ccfs"
 "$build/bin/VelmorFm" >"$out/client.log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-wait_for 302x205
-sleep 1
-read -r hx hy <<<"$(window_at 302x205)"
-"$input" click $((hx + 150)) $((hy + 66)) && "$input" type "xiaoming@velmor.local"
-"$input" click $((hx + 150)) $((hy + 98)) && "$input" type "velmor123"
-"$input" click $((hx + 150)) $((hy + 165))
-wait_for 270x586
+log_in_seeded
 sleep 3
 read -r mx my <<<"$(window_at 270x586)"
 "$input" click $((mx + 222)) $((my + 74)) # 频道: the official channels

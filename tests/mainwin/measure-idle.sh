@@ -17,8 +17,7 @@ ini=$build/stack/velmorfm.ini
 export VELMOR_INI=$ini QT_QPA_PLATFORM=xcb
 ticks=$(getconf CLK_TCK)
 stream=$(sed -n 's/^StreamUrl=//p' "$ini")
-# The first viewable window of this size: its position.
-window_at() { { xwininfo -root -tree || true; } | sed -nE "/ $1\+/{s/.* $1\+([0-9]+)\+([0-9]+).*/\1 \2/p;q}"; }
+source "$here/xsession.sh"
 # CPU time of a process so far, in milliseconds (fields 14 and 15 of /proc/PID/stat; the
 # name in field 2 may hold spaces, so count from its closing parenthesis).
 cpu_ms() { awk -v t="$ticks" '{sub(/.*\) /, ""); print int(($12 + $13) * 1000 / t)}' "/proc/$1/stat"; }
@@ -42,18 +41,13 @@ client=$!
 "$build/tests/mainwin/velmor-bare-player" "$stream" >/dev/null 2>&1 &
 bare=$!
 trap 'kill $client $bare 2>/dev/null || true; rm -f "$log"' EXIT
-until [[ -n $(window_at 302x205) ]]; do sleep 0.2; done
-sleep 1
-read -r hx hy <<<"$(window_at 302x205)"
-"$here/xinput.py" click $((hx + 150)) $((hy + 66)) && "$here/xinput.py" type "xiaoming@velmor.local"
-"$here/xinput.py" click $((hx + 150)) $((hy + 98)) && "$here/xinput.py" type "velmor123"
-"$here/xinput.py" click $((hx + 150)) $((hy + 165))
+log_in_seeded
 until [[ -n $(window_at 270x586) ]]; do sleep 0.2; done
 sleep 15 # the stream connects, the chat room and its pictures load, the first ages refresh
 read -r shown_client shown_bare <<<"$(measure)"
 report "main window shown" "$shown_client" "$shown_bare"
 read -r mx my <<<"$(window_at 270x586)"
-"$here/xinput.py" click $((mx + 241)) $((my + 13)) # the main window's minimise image
+"$input" click $((mx + 241)) $((my + 13)) # the main window's minimise image
 sleep 3
 read -r hidden_client hidden_bare <<<"$(measure)"
 report "main window minimised" "$hidden_client" "$hidden_bare"

@@ -15,27 +15,16 @@ out=$build/mainwin-shots
 mkdir -p "$out"
 export VELMOR_INI=$build/stack/velmorfm.ini QT_QPA_PLATFORM=xcb
 shot() { "$build/tools/screenshot/velmor-shot" "$out/run-$1.png"; }
-scale=${QT_SCALE_FACTOR:-1}
-# The position of the first viewable window of this size (in the windows' own units).
-window_at() {
-  local size="$((${1%x*} * scale))x$((${1#*x} * scale))"
-  { xwininfo -root -tree || true; } | sed -nE "/ $size\+/{s/.* $size\+([0-9]+)\+([0-9]+).*/\1 \2/p;q}"
-}
-# A click at (x, y) units from a window's corner at (wx, wy) screen pixels.
-click_in() { "$here/xinput.py" click $(($1 + $3 * scale)) $(($2 + $4 * scale)); }
+source "$here/xsession.sh"
 
 rm -rf "$build/bin/ccfs" # no remembered login name in the way of the typed one
 "$build/bin/VelmorFm" >"$out/run-client.log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-until [[ -n $(window_at 302x205) ]]; do sleep 0.2; done
+wait_for 302x205
 sleep 1
 shot home
-read -r hx hy <<<"$(window_at 302x205)"
-click_in "$hx" "$hy" 150 66 && "$here/xinput.py" type "xiaoming@velmor.local"
-click_in "$hx" "$hy" 150 98 && "$here/xinput.py" type "velmor123"
-click_in "$hx" "$hy" 150 165
-until [[ -n $(window_at 270x586) ]]; do sleep 0.2; done
+log_in_seeded
 sleep 6 # the stream connects, the chat room and the pictures load
 shot main
 echo "VelmorFm resident memory after login (chat room shown, stream playing): $(awk '/VmRSS/ {print $2, $3}' /proc/$pid/status)"

@@ -13,29 +13,22 @@ out=$build/mainwin-shots
 mkdir -p "$out"
 export VELMOR_INI=$build/stack/velmorfm.ini QT_QPA_PLATFORM=xcb
 shot() { "$build/tools/screenshot/velmor-shot" "$out/pm-$1.png"; }
-window_at() { { xwininfo -root -tree || true; } | sed -nE "/ $1\+/{s/.* $1\+([0-9]+)\+([0-9]+).*/\1 \2/p;q}"; }
-wait_for() { local n=0; until [[ -n $(window_at "$1") ]]; do sleep 0.2; ((++n < 150)) || { echo "no $1 window" >&2; exit 1; }; done; }
+source "$here/xsession.sh"
 
 rm -rf "$build/bin/ccfs"
 "$build/bin/VelmorFm" >"$out/pm-client.log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-wait_for 302x205
-sleep 1
-read -r hx hy <<<"$(window_at 302x205)"
-"$here/xinput.py" click $((hx + 150)) $((hy + 66)) && "$here/xinput.py" type "xiaoming@velmor.local"
-"$here/xinput.py" click $((hx + 150)) $((hy + 98)) && "$here/xinput.py" type "velmor123"
-"$here/xinput.py" click $((hx + 150)) $((hy + 165))
-wait_for 270x586
+log_in_seeded
 sleep 3
 # An update published on the stack asks first: answer "No" (the right button of the box).
 read -r bw bh bx by <<<"$({ xwininfo -root -tree || true; } | sed -nE '/升级提示/{s/.* ([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/\1 \2 \3 \4/p;q}')"
-if [[ -n ${bw:-} ]]; then "$here/xinput.py" click $((bx + bw - 45)) $((by + bh - 22)); sleep 1; fi
+if [[ -n ${bw:-} ]]; then "$input" click $((bx + bw - 45)) $((by + bh - 22)); sleep 1; fi
 read -r mx my <<<"$(window_at 270x586)"
-"$here/xinput.py" click $((mx + 155)) $((my + 571)) # 私信
+"$input" click $((mx + 155)) $((my + 571)) # 私信
 sleep 3 # the groups and their avatars load
 shot groups
-"$here/xinput.py" click $((mx + 150)) $((my + 124 + 40)) # the first group
+"$input" click $((mx + 150)) $((my + 124 + 40)) # the first group
 wait_for 400x371
 sleep 3 # the conversation loads
 shot conversation
