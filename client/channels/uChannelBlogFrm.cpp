@@ -62,6 +62,7 @@ void TfrmChannelBlog::setupUi()
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"velmor--TfrmChannelBlog { background: rgb(236, 244, 250) }"_s);
     lblChannelName = new QLabel(u"频道："_s, this);
+    lblChannelName->setTextFormat(Qt::PlainText); // channel names come from other users
     lblChannelName->setGeometry(16, 14, 300, 16);
     sbxMyInfo = new TKwoScrollBoxNew(this);
     sbxMyInfo->setGeometry(1, 40, 342, 513);

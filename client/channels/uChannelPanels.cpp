@@ -24,6 +24,7 @@ QFont songFont(int points)
 QLabel *newText(QWidget *parent, int points, const QColor &colour)
 {
     auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText); // channel texts come from other users
     label->setFont(songFont(points));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);

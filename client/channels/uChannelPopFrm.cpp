@@ -18,6 +18,7 @@ namespace {
 QLabel *newLabel(QWidget *parent, const QString &text, const QPoint &at)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText); // channel and owner names come from other users
     label->setCursor(Qt::PointingHandCursor);
     label->move(at);
     return label;
@@ -64,6 +65,7 @@ void TfrmChannelINfo::setupUi()
     lblChannelname = newLabel(this, u"频道名称"_s, QPoint(113, 19));
     lblCreateUser = newLabel(this, u"创建者:"_s, QPoint(113, 39));
     imgContent = new QLabel(this);
+    imgContent->setTextFormat(Qt::PlainText);
     imgContent->setGeometry(11, 105, 262, 73);
     imgContent->setWordWrap(true);
     imgContent->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -4,6 +4,17 @@
 
 namespace velmor {
 
+TKwoLabel::TKwoLabel(QWidget *parent)
+    : TKwoLabel(QString(), parent)
+{
+}
+
+TKwoLabel::TKwoLabel(const QString &text, QWidget *parent)
+    : QLabel(text, parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
 void TKwoLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     QLabel::mouseReleaseEvent(event);

@@ -11,7 +11,10 @@ class TKwoLabel : public QLabel
 {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    // Plain text always: labels show names and texts of other users, which must never be
+    // read as markup.
+    explicit TKwoLabel(QWidget *parent = nullptr);
+    TKwoLabel(const QString &text, QWidget *parent = nullptr);
 
     std::function<void()> OnClick;
 

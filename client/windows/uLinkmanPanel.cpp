@@ -37,6 +37,7 @@ void showButtonPictures(TKwoNetImage *button, const QString &prefix)
 QLabel *newLabel(QWidget *parent, const QString &text, const QPoint &at)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText); // names and regions come from other users
     SetLabelColour(label, kTextColour);
     label->adjustSize();
     label->move(at);

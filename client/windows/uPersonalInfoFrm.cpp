@@ -119,11 +119,14 @@ void TfrmPersonalInfo::setupUi()
     LoadResImage(*netImgHead, u"nohead"_s);
     img1 = NewPicture(this, QRect(9, 7, 43, 43), u"txk_1"_s);
     img1->setStretch(true);
+    // The user's own texts: never read as markup.
     lblNick = new QLabel(u"昵称"_s, this);
+    lblNick->setTextFormat(Qt::PlainText);
     lblNick->move(64, 9);
     lblNick->adjustSize();
     imgSex = NewPicture(this, QRect(64, 28, 12, 12), QString());
     lblSign = new QLabel(u"地区"_s, this);
+    lblSign->setTextFormat(Qt::PlainText);
     lblSign->move(82, 29);
     lblSign->adjustSize();
     netImgUsertype = new TKwoNetImage(this);

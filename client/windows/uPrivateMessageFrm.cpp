@@ -101,6 +101,7 @@ void TfrmPrivateMessage::setupUi()
     SetFormShape(imgBack->picture());
 
     lblTopDescription = new QLabel(this);
+    lblTopDescription->setTextFormat(Qt::PlainText); // carries the other user's name
     lblTopDescription->setGeometry(8, 14, 340, 16);
     imgMin = NewComposerButton(this, QPoint(366, 5), QSize(12, 12), u"min_"_s);
     imgClose = NewComposerButton(this, QPoint(381, 5), QSize(12, 12), u"close_"_s);

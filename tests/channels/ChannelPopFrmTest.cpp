@@ -126,6 +126,22 @@ TEST_F(ChannelPop, SevenVisitorsLieFiveAndTwo)
     EXPECT_EQ(pop.lblChannelname->text(), u"A"_s);
 }
 
+// Other users name and describe channels: markup in them is shown as typed, never laid out
+// (a huge table or a local picture would otherwise be built for every viewer).
+TEST_F(ChannelPop, MarkupInANameOrDescriptionIsShownAsTyped)
+{
+    const QString markup = u"<table width=30000><tr><td><img src=\"file:///etc/x.png\"></td></tr></table>"_s;
+    std::unique_ptr<TGetChannel> hostile = channelWithVisitors(markup, 0);
+    hostile->info.ci_description = markup;
+    pop.ShowChannelPop(request(hostile.get(), u"h"_s, true));
+    for (QLabel *label : {pop.lblChannelname, pop.imgContent}) {
+        EXPECT_TRUE(label->text().endsWith(markup));
+        // Laid out as plain text the markup is as wide as its characters, not 30000 pixels.
+        EXPECT_LT(label->sizeHint().width(), 30000);
+        EXPECT_GE(label->sizeHint().width(), QFontMetrics(label->font()).horizontalAdvance(u"<table"_s));
+    }
+}
+
 struct PlaceCase
 {
     const char *name;
