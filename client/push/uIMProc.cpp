@@ -9,6 +9,7 @@ namespace {
 
 const QByteArray kMessageId = QByteArrayLiteral("message-id");
 const QByteArray kSession = QByteArrayLiteral("session");
+const QByteArray kReceiptId = QByteArrayLiteral("receipt-id");
 const QByteArray kType = QByteArrayLiteral("velmor.type");
 const QByteArray kCountType = QByteArrayLiteral("velmor.user_count_type");
 const QString kUserCount = QStringLiteral("user_count");
@@ -75,10 +76,12 @@ TDMIMProc::TDMIMProc(QObject *parent)
 {
     StompClient1->setConnectionTest(true);
     StompClient1->setConnectionTestInterval(velmor::StompClient::kConnectionTestInterval);
-    // Disconnect, ERROR and RECEIPT need nothing here: the client stops the keep-alive and
-    // reconnects by itself, and every CONNECTED subscribes again.
+    // ERROR needs nothing here: the client stops the keep-alive and reconnects by itself,
+    // and every CONNECTED subscribes again.
     connect(StompClient1, &velmor::StompClient::connected, this, &TDMIMProc::StompClient1Connect);
     connect(StompClient1, &velmor::StompClient::message, this, &TDMIMProc::StompClient1Message);
+    connect(StompClient1, &velmor::StompClient::receipt, this, &TDMIMProc::StompClient1Receipt);
+    connect(StompClient1, &velmor::StompClient::disconnected, this, [this] { m_subscribedSession.clear(); });
 }
 
 void TDMIMProc::setReceiver(TIMDataReceiver *receiver, QObject *lifetime)
@@ -98,6 +101,7 @@ bool TDMIMProc::Start(const QString &connectionString, const QString &userId)
 {
     m_connectionString = connectionString;
     m_userId = userId;
+    m_subscribedSession.clear();
     if (!StompClient1->setAddressList(connectionString))
         return false;
     StompClient1->deactivate();
@@ -108,8 +112,17 @@ void TDMIMProc::StompClient1Connect(const velmor::StompFrame &frame)
 {
     m_sessionId = QString::fromUtf8(frame.header(kSession));
     StompClient1->subscribe(kPublicTopic, kAutoAck);
-    StompClient1->subscribe(kUserTopicPrefix + m_userId, kAutoAck);
+    // The broker handles a connection's frames in order, so the receipt of the second
+    // subscription confirms both.
+    StompClient1->subscribe(kUserTopicPrefix + m_userId, kAutoAck, m_sessionId);
     StompClient1->startKeepAlive();
+}
+
+void TDMIMProc::StompClient1Receipt(const velmor::StompFrame &frame)
+{
+    const QString receiptId = QString::fromUtf8(frame.header(kReceiptId));
+    if (receiptId == m_sessionId)
+        m_subscribedSession = receiptId;
 }
 
 void TDMIMProc::StompClient1Message(const velmor::StompFrame &frame)

@@ -71,6 +71,9 @@ public:
     bool Start(const QString &connectionString, const QString &userId);
 
     QString SessionId() const { return m_sessionId; }
+    // True once the broker confirmed both subscriptions of the current connection: from
+    // then on nothing published to the user's topics is missed.
+    bool IsSubscribed() const { return !m_sessionId.isEmpty() && m_subscribedSession == m_sessionId; }
     QString UserId() const { return m_userId; }
     QString ConnectionString() const { return m_connectionString; }
 
@@ -79,6 +82,7 @@ public:
 private:
     void StompClient1Connect(const velmor::StompFrame &frame);
     void StompClient1Message(const velmor::StompFrame &frame);
+    void StompClient1Receipt(const velmor::StompFrame &frame);
     bool isOwnMessage(const QString &messageId) const;
 
     TIMDataReceiver *currentReceiver() const;
@@ -89,6 +93,7 @@ private:
     QString m_connectionString;
     QString m_userId;
     QString m_sessionId;
+    QString m_subscribedSession;
 };
 
 // The run's single session, created on the first call and kept until the application

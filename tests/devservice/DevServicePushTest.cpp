@@ -45,9 +45,7 @@ protected:
         ASSERT_EQ(own.ui_id, kXiaoming);
         ASSERT_FALSE(own.push_token.isEmpty()) << "the stack's service hands out push tokens";
         ASSERT_TRUE(StartPush(UserBrokerConnectionString(own.ui_id, own.push_token), kXiaoming));
-        ASSERT_TRUE(test::waitUntil([] { return DMIMProc()->StompClient1->isConnected(); }, 15000));
-        // SUBSCRIBE has no receipt: give the broker a moment to register both subscriptions.
-        test::waitUntil([] { return false; }, 700);
+        ASSERT_TRUE(test::waitUntil([] { return DMIMProc()->IsSubscribed(); }, 15000));
     }
 
     // The logged-in `who` follows `whom`; following already is fine.
