@@ -3,6 +3,7 @@
 
 #include "AppSettings.h"
 #include "GetItemInfoVo.h"
+#include "HandBacks.h"
 #include "KwoTimer.h"
 #include "LoopbackHttpServer.h"
 #include "PlaybackTestSupport.h"
@@ -352,7 +353,7 @@ TEST_F(PlayerStripTest, refreshRunsOnlyWhenDue)
     clock = at("10:05:00");
     strip->tmrCheckNewItemTimer();
     EXPECT_TRUE(service->waitForRequests(before + 2));
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return test::handBacksSettled(*strip); }, 20000));
     EXPECT_EQ(service->requests().size(), before + 2);
     EXPECT_EQ(strip->LastItemRefresh(), at("10:00:00"));
 }
