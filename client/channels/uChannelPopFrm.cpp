@@ -3,6 +3,7 @@
 #include "uChannelForms.h"
 #include "uHeadEt.h"
 #include "uKwoNetImage.h"
+#include "uKwoPublicPicture.h"
 #include "uPublicData.h"
 
 #include <QCursor>
@@ -22,6 +23,17 @@ QLabel *newLabel(QWidget *parent, const QString &text, const QPoint &at)
     label->setCursor(Qt::PointingHandCursor);
     label->move(at);
     return label;
+}
+
+// A frame over a picture; the pointer reaches the picture through it.
+TImage *newFrame(QWidget *parent, const QRect &geometry, const QString &picture)
+{
+    auto *frame = new TImage(parent);
+    frame->setGeometry(geometry);
+    frame->setStretch(true);
+    LoadResImage(*frame, picture);
+    frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return frame;
 }
 
 TKwoNetImage *newPicture(QWidget *parent, const QRect &geometry)
@@ -57,10 +69,13 @@ void TfrmChannelINfo::setupUi()
     setWindowTitle(u"频道信息"_s);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(kWidth, kHeight);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"velmor--TfrmChannelINfo { background: rgb(236, 244, 250); border: 1px solid rgb(190, 210, 225) }"_s);
+    const TChannelSkin skin = SkinChannelWindow(this, u"bg_channelinfo"_s, QSize(281, 302), TTitleButtons::CloseOnly);
+    imgBack = skin.imgBack;
+    imgClose = skin.imgClose;
+    imgClose->move(265, 3);
     netImgChannel = newPicture(this, QRect(10, 13, 80, 80));
+    imgChannelRect = newFrame(this, QRect(10, 13, 80, 80), u"frame_80"_s);
+    imgHeadRect = newFrame(this, QRect(67, 50, 43, 43), u"frame_43"_s);
     netImgHead = newPicture(this, QRect(69, 52, 39, 39));
     lblChannelname = newLabel(this, u"频道名称"_s, QPoint(113, 19));
     lblCreateUser = newLabel(this, u"创建者:"_s, QPoint(113, 39));

@@ -17,14 +17,13 @@ class THeadEt;
 
 namespace velmor {
 
+class TImage;
 class TKwoNetImage;
 
 class TfrmChannelINfo : public TfrmKwoBase
 {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 289;
-    static constexpr int kHeight = 329;
     static constexpr int kLeaveCheckMs = 50;
     static constexpr int kGraceMs = 500;
     static constexpr int kVisitorsPerRow = 5;
@@ -44,7 +43,11 @@ public:
     std::function<qint64()> NowMs;
     std::function<QPoint()> PointerPos;
 
+    TImage *imgBack = nullptr;
+    TImage *imgClose = nullptr;
     TKwoNetImage *netImgChannel = nullptr;
+    TImage *imgChannelRect = nullptr;
+    TImage *imgHeadRect = nullptr;
     TKwoNetImage *netImgHead = nullptr;
     QLabel *lblChannelname = nullptr;
     QLabel *lblCreateUser = nullptr;
