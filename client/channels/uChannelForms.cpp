@@ -28,7 +28,8 @@ TChannelSkin SkinChannelWindow(TfrmKwoBase *window, const QString &background, c
     skin.imgBack = new TImage(window);
     LoadResImage(*skin.imgBack, background);
     const QSize size = skin.imgBack->pictureSize().isEmpty() ? designed : skin.imgBack->pictureSize();
-    window->setFixedSize(size);
+    // Not a fixed size: a slide-in animates the width.
+    window->resize(size);
     skin.imgBack->setGeometry(QRect(QPoint(0, 0), size));
     window->SetFormShape(skin.imgBack->picture());
     // Moving over the background ends the hover look of the last button.

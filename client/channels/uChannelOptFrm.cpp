@@ -117,7 +117,7 @@ void TfrmChannelOpt::Open(std::unique_ptr<TCreateChannelRequest> request, TChann
     lblHead->adjustSize();
     setWindowTitle(head);
     edtChannelname->ShowPrompt();
-    edtDescription->ClearContent();
+    edtDescription->setHintStr(kDescriptionPrompt);
     if (!m_request->name.isEmpty()) {
         edtChannelname->SetInputLook(true);
         edtChannelname->setText(m_request->name);

@@ -141,7 +141,7 @@ void TfrmChannelINfo::fill(const TGetChannel &channel)
     netImgHead->LoadUrl(channel.user.ui_avatar);
     lblChannelname->setText(channel.info.ci_name);
     lblChannelname->adjustSize();
-    lblCreateUser->setText(u"创建者:"_s + channel.user.ui_nickname);
+    lblCreateUser->setText(channel.user.ui_nickname);
     lblCreateUser->adjustSize();
     imgContent->setText(u"简介:"_s + channel.info.ci_description);
     m_visitors.clear();
