@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
+#include <QVariantAnimation>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +74,7 @@ void TfrmChannelINfo::setupUi()
     imgBack = skin.imgBack;
     imgClose = skin.imgClose;
     imgClose->move(265, 3);
+    m_shape = mask();
     netImgChannel = newPicture(this, QRect(10, 13, 80, 80));
     imgChannelRect = newFrame(this, QRect(10, 13, 80, 80), u"frame_80"_s);
     imgHeadRect = newFrame(this, QRect(67, 50, 43, 43), u"frame_43"_s);
@@ -110,9 +112,34 @@ void TfrmChannelINfo::ShowChannelPop(const TChannelInfoOther &request)
     move(request.ScreenLeft, request.ScreenTop);
     if (!isVisible()) {
         show();
+        revealFromCentre();
         DataModule1().AddBossKeyWindow(this);
     }
     raise();
+}
+
+// The shape opens from the window's centre outward; moving the pop-up meanwhile is safe, as
+// only its mask changes.
+void TfrmChannelINfo::revealFromCentre()
+{
+    const QRegion shape = m_shape;
+    if (m_reveal)
+        m_reveal->stop();
+    auto *reveal = new QVariantAnimation(this);
+    m_reveal = reveal;
+    reveal->setDuration(kRevealMs);
+    reveal->setStartValue(0.0);
+    reveal->setEndValue(1.0);
+    const auto openTo = [this, shape](qreal part) {
+        // Never empty: an empty mask would show the whole window.
+        QRect open(0, 0, std::max(1, qRound(width() * part)), std::max(1, qRound(height() * part)));
+        open.moveCenter(rect().center());
+        setMask(shape.intersected(open));
+    };
+    openTo(0.0);
+    connect(reveal, &QVariantAnimation::valueChanged, this, [openTo](const QVariant &value) { openTo(value.toReal()); });
+    connect(reveal, &QVariantAnimation::finished, this, [this, shape] { setMask(shape); });
+    reveal->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 bool TfrmChannelINfo::LeaveCheckRunning() const

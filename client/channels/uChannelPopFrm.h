@@ -6,12 +6,16 @@
 #include "uChannelPanels.h"
 #include "uKwoBaseFrm.h"
 
+#include <QPointer>
+#include <QRegion>
+
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QLabel;
 class QTimer;
+class QVariantAnimation;
 
 class THeadEt;
 
@@ -25,6 +29,7 @@ class TfrmChannelINfo : public TfrmKwoBase
     Q_OBJECT
 public:
     static constexpr int kLeaveCheckMs = 50;
+    static constexpr int kRevealMs = 200;
     static constexpr int kGraceMs = 500;
     static constexpr int kVisitorsPerRow = 5;
     static constexpr int kVisitorPitch = 48;
@@ -60,8 +65,11 @@ protected:
 private:
     void setupUi();
     void fill(const TGetChannel &channel);
+    void revealFromCentre();
 
     QTimer *tmrCheckLeave;
+    QRegion m_shape; // cut from the background picture
+    QPointer<QVariantAnimation> m_reveal;
     QString m_requestToken;
     QString m_shownToken;
     qint64 m_lastInsideMs = 0;

@@ -10,6 +10,7 @@
 #include "uChannelOptFrm.h"
 #include "uChannelPopFrm.h"
 #include "uKwoPublicPicture.h"
+#include "uKwoPublicWindow.h"
 #include "uProgramsFrm.h"
 #include "uPublicData.h"
 #include "UserLoginVo.h"
@@ -183,5 +184,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WindowCase{"ChannelBlog", "bg_channelblog", &ChannelWindows::openBlog},
                       WindowCase{"ChannelOpt", "bg_channelopt", &ChannelWindows::openOpt}),
     [](const ::testing::TestParamInfo<WindowCase> &info) { return std::string(info.param.name); });
+
+// The pop-up opens from its centre: its shape grows to the whole background picture.
+TEST(ChannelPopReveal, OpensFromTheCentreToItsWholeShape)
+{
+    ChannelWindows windows;
+    TfrmChannelINfo &pop = *static_cast<TfrmChannelINfo *>(windows.openPop().window);
+    const QRegion whole = RegionFromBitmap(pop.imgBack->picture());
+    EXPECT_NE(pop.mask(), whole);
+    EXPECT_TRUE(pop.mask().contains(pop.rect().center()));
+    EXPECT_FALSE(pop.mask().contains(QPoint(20, 20)));
+    EXPECT_TRUE(test::waitUntil([&] { return pop.mask() == whole; }, kWaitMs));
+}
 
 } // namespace
