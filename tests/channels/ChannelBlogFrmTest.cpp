@@ -3,6 +3,7 @@
 // now; an answer without a channel changes nothing; the visit goes to the channel's log.
 
 #include "AppSettings.h"
+#include "ChannelTestHosts.h"
 #include "LoopbackHttpServer.h"
 #include "uChannelBlogFrm.h"
 #include "uKwoLabel.h"
@@ -46,14 +47,7 @@ class ChannelBlogFrm : public ::testing::Test
 protected:
     void SetUp() override
     {
-        AppSettings s = AppSettings::defaults();
-        s.ChannelReadHost = server.baseUrl() + u"/channelread"_s;
-        s.ChannelWriteHost = server.baseUrl() + u"/channelwrite"_s;
-        s.MessageReadHost = s.MessageWriteHost = server.baseUrl() + u"/message"_s;
-        AppSettings::set(s);
-        dataModule.LoginResponse = std::make_unique<TUserLoginResponse>();
-        dataModule.LoginResponse->data.ui_id = u"7"_s;
-        server.setReply("/message/load", CannedReply::json(R"({"status":"0","error":"","make":"2","data":[]})"));
+        test::UseLoopbackChannelHosts(server, dataModule);
     }
 
     void TearDown() override

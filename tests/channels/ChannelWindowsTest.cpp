@@ -4,6 +4,7 @@
 // only while open, and a window opened again while it blends out stays open.
 
 #include "AppSettings.h"
+#include "ChannelTestHosts.h"
 #include "LoopbackHttpServer.h"
 #include "uChannelBlogFrm.h"
 #include "uChannelForms.h"
@@ -40,14 +41,7 @@ class ChannelWindows
 public:
     ChannelWindows()
     {
-        AppSettings s = AppSettings::defaults();
-        s.ChannelReadHost = server.baseUrl() + u"/channelread"_s;
-        s.ChannelWriteHost = server.baseUrl() + u"/channelwrite"_s;
-        s.MessageReadHost = s.MessageWriteHost = server.baseUrl() + u"/message"_s;
-        AppSettings::set(s);
-        dataModule.LoginResponse = std::make_unique<TUserLoginResponse>();
-        dataModule.LoginResponse->data.ui_id = u"7"_s;
-        server.setReply("/message/load", CannedReply::json(R"({"status":"0","error":"","make":"2","data":[]})"));
+        test::UseLoopbackChannelHosts(server, dataModule);
     }
 
     ~ChannelWindows()
