@@ -87,6 +87,7 @@ void TfrmChannelBlog::setupUi()
     imgSendBlog->OnClick = [this](TImage *) { imgSendBlogClick(); };
     imgRefresh = NewChannelImageButton(this, kRefreshAt, u"bt_sx"_s);
     imgRefresh->OnClick = [this](TImage *) { imgRefreshClick(); };
+    sbxMyInfo->content()->installEventFilter(this);
     FeedLoader = new TFeedLoader(sbxMyInfo, pnlMyInfoLoad, pnlMyInfoLoadmore, lblMyInfoNullHint, this);
     FeedLoader->BlogANoticeEvent = [this](TBlogNoticeType type, TBlogNoticeSender &sender) {
         if (OnBlogNotice)
@@ -157,6 +158,15 @@ void TfrmChannelBlog::closeEvent(QCloseEvent *event)
 {
     sbxMyInfo->Clear();
     CloseChannelWindow(*this, event);
+}
+
+// "正在加载..." stays at the bottom while the list is full and further pages can come.
+bool TfrmChannelBlog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == sbxMyInfo->content() && event->type() == QEvent::Resize)
+        pnlMyInfoLoadmore->setVisible(sbxMyInfo->ContentHeight() > sbxMyInfo->viewport()->height()
+                                      && !sbxMyInfo->LoadMoreStop);
+    return TfrmKwoBase::eventFilter(watched, event);
 }
 
 void TfrmChannelBlog::wheelEvent(QWheelEvent *event)
