@@ -127,7 +127,10 @@ TEST_P(SkinnedWindow, IsCutToItsPictureAndItsButtonsMinimiseAndClose)
         EXPECT_TRUE(window->isMinimized());
         window->showNormal();
     }
-    QTest::mouseClick(opened.imgClose, Qt::LeftButton);
+    EXPECT_EQ(opened.imgClose->ResName(), u"close_1"_s);
+    QTest::mousePress(opened.imgClose, Qt::LeftButton);
+    EXPECT_EQ(opened.imgClose->ResName(), u"close_3"_s) << "the pressed picture";
+    QTest::mouseRelease(opened.imgClose, Qt::LeftButton);
     EXPECT_TRUE(test::waitUntil([&] { return !window->isVisible(); }, kWaitMs));
     EXPECT_FALSE(windows.dataModule.HasBossKeyWindow(window));
 }
