@@ -4,11 +4,13 @@
 #include "uKwoBaseFrm.h"
 #include "uKwoImgMouseOpt.h"
 #include "uKwoPublicPicture.h"
+#include "uKwoPublicText.h"
 #include "uKwoPublicWindow.h"
 #include "uPublicData.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +70,29 @@ void CloseChannelWindow(TfrmKwoBase &window, QCloseEvent *event)
     DataModule1().RemoveBossKeyWindow(&window);
     event->ignore();
     window.animateHideBlend(kChannelBlendMs);
+}
+
+TWrappedLabel::TWrappedLabel(QWidget *parent, const QRect &geometry, int wrapWidth, int lineGap)
+    : QLabel(parent), m_wrapWidth(wrapWidth), m_lineGap(lineGap)
+{
+    setTextFormat(Qt::PlainText);
+    setGeometry(geometry);
+}
+
+void TWrappedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QFontMetrics metrics(font());
+    int top = 0;
+    for (const QString &line : WrapTextToList(text(), metrics, m_wrapWidth)) {
+        if (top >= height())
+            break;
+        painter.drawText(0, top + metrics.ascent(), line);
+        top += metrics.boundingRect(line).height() + m_lineGap;
+    }
 }
 
 } // namespace velmor

@@ -2,13 +2,13 @@
 // What the channel windows share: one instance of each window, created on first use, their
 // skin (background picture, shape, title buttons) and their blending in and out.
 
+#include <QLabel>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 
 class QCloseEvent;
 class QPoint;
-class QWidget;
 
 namespace velmor {
 
@@ -64,5 +64,22 @@ TImage *NewChannelImageButton(QWidget *parent, const QPoint &at, const QString &
 void ShowChannelWindow(TfrmKwoBase &window);
 // Instead of closing at once: leaves the boss-key window list and blends out, then hides.
 void CloseChannelWindow(TfrmKwoBase &window, QCloseEvent *event);
+
+// Text painted as designed on a white ground: wrapped to `wrapWidth` pixels, each line lower
+// than the one before by that line's height and `lineGap`; lines past the bottom are cut off.
+// The text is never read as markup.
+class TWrappedLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    TWrappedLabel(QWidget *parent, const QRect &geometry, int wrapWidth, int lineGap);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_wrapWidth;
+    int m_lineGap;
+};
 
 } // namespace velmor

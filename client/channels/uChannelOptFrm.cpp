@@ -4,6 +4,7 @@
 #include "KwoEdit.h"
 #include "RunCall.h"
 #include "uChannelForms.h"
+#include "uMainFrmParts.h"
 #include "uKwoImgMouseOpt.h"
 #include "uKwoNetImage.h"
 #include "uKwoPublicPicture.h"
@@ -24,6 +25,8 @@ const QString kPictureFilter = u"图片文件(jpg;png) (*.jpg *.jpeg *.png)"_s;
 const QString kNoAnswerReason = u"服务器无响应或您的网络连接超时!"_s;
 const QString kSendPrefix = u"bt_qd"_s;
 const QString kRemovePrefix = u"bt_xx"_s;
+const QColor kResultColour(128, 128, 128);
+constexpr int kResultLineGap = 12;
 
 // The send button while a send runs: the busy picture, no hover looks, no click.
 void showBusy(TImage *button, bool busy)
@@ -88,11 +91,9 @@ void TfrmChannelOpt::setupResultPanel()
     const QSize size = imgSHowBack->pictureSize().isEmpty() ? QSize(293, 85) : imgSHowBack->pictureSize();
     imgSHowBack->resize(size);
     pnlShow->setGeometry((width() - size.width()) / 2, 64, size.width(), size.height());
-    imgDraw = new QLabel(pnlShow);
-    imgDraw->setGeometry(24, 32, 233, 41);
-    imgDraw->setWordWrap(true);
-    imgDraw->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    imgDraw->setStyleSheet(u"color: rgb(128, 128, 128)"_s);
+    const QRect drawArea(24, 32, 233, 41);
+    imgDraw = new TWrappedLabel(pnlShow, drawArea, drawArea.width(), kResultLineGap);
+    SetLabelColour(imgDraw, kResultColour);
     imgDraw->setFont(QFont(u"宋体"_s, 9));
     imgXX = NewChannelImageButton(pnlShow, QPoint(262, 9), kRemovePrefix);
     imgXX->OnClick = [this](TImage *) { imgXXClick(); };

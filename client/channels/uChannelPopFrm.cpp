@@ -1,6 +1,7 @@
 #include "uChannelPopFrm.h"
 
 #include "uChannelForms.h"
+#include "uMainFrmParts.h"
 #include "uHeadEt.h"
 #include "uKwoNetImage.h"
 #include "uKwoPublicPicture.h"
@@ -16,6 +17,11 @@ using namespace Qt::StringLiterals;
 
 namespace velmor {
 namespace {
+
+// The description: "简介:" and the channel's text in the font of lblIntroduction.
+constexpr int kDescriptionWidth = 260;
+constexpr int kDescriptionLineGap = 10;
+const QColor kDescriptionColour(122, 122, 122);
 
 QLabel *newLabel(QWidget *parent, const QString &text, const QPoint &at)
 {
@@ -81,12 +87,8 @@ void TfrmChannelINfo::setupUi()
     netImgHead = newPicture(this, QRect(69, 52, 39, 39));
     lblChannelname = newLabel(this, u"频道名称"_s, QPoint(113, 19));
     lblCreateUser = newLabel(this, u"创建者:"_s, QPoint(113, 39));
-    imgContent = new QLabel(this);
-    imgContent->setTextFormat(Qt::PlainText);
-    imgContent->setGeometry(11, 105, 262, 73);
-    imgContent->setWordWrap(true);
-    imgContent->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    imgContent->setStyleSheet(u"background: white; color: #7a7a7a"_s);
+    imgContent = new TWrappedLabel(this, QRect(11, 105, 262, 73), kDescriptionWidth, kDescriptionLineGap);
+    SetLabelColour(imgContent, kDescriptionColour);
     newLabel(this, u"来看过的人:"_s, QPoint(11, 193));
     pnlHeadList = new QWidget(this);
     pnlHeadList->setGeometry(11, 217, 254, 73);

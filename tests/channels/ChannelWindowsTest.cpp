@@ -1,7 +1,8 @@
 // The skinned channel windows as a user meets them: each is borderless and cut to its
 // background picture, its close button closes it and its minimise button minimises it; the
 // channel and create windows blend in to full opacity, stay in the boss-key window list
-// only while open, and a window opened again while it blends out stays open.
+// only while open, and a window opened again while it blends out stays open; the pop-up
+// opens from its centre; painted texts keep their designed line pitch.
 
 #include "AppSettings.h"
 #include "ChannelTestHosts.h"
@@ -11,6 +12,7 @@
 #include "uChannelOptFrm.h"
 #include "uChannelPopFrm.h"
 #include "uKwoPublicPicture.h"
+#include "uKwoPublicText.h"
 #include "uKwoPublicWindow.h"
 #include "uProgramsFrm.h"
 #include "uPublicData.h"
@@ -192,6 +194,41 @@ TEST(ChannelPopReveal, OpensFromTheCentreToItsWholeShape)
     EXPECT_TRUE(pop.mask().contains(pop.rect().center()));
     EXPECT_FALSE(pop.mask().contains(QPoint(20, 20)));
     EXPECT_TRUE(test::waitUntil([&] { return pop.mask() == whole; }, kWaitMs));
+}
+
+// The rows of the picture that hold ink, as the first row of each run of inked rows.
+QList<int> inkedRunStarts(const QImage &image)
+{
+    QList<int> starts;
+    bool previous = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < image.width() && !inked; ++x)
+            inked = qGray(image.pixel(x, y)) < 160;
+        if (inked && !previous)
+            starts.append(y);
+        previous = inked;
+    }
+    return starts;
+}
+
+// Painted description and result texts: every line lower than the one before by its height
+// and the designed gap, on white, cut off at the bottom.
+TEST(WrappedLabel, PaintsEachLineItsHeightAndTheGapBelowTheOneBefore)
+{
+    QWidget host;
+    const int gap = 10;
+    TWrappedLabel label(&host, QRect(0, 0, 120, 70), 100, gap);
+    const QString text(40, u'国');
+    label.setText(text);
+    const QFontMetrics metrics(label.font());
+    const QStringList lines = WrapTextToList(text, metrics, 100);
+    ASSERT_GT(lines.size(), 3);
+    const int pitch = metrics.boundingRect(lines.first()).height() + gap;
+    const QList<int> starts = inkedRunStarts(label.grab().toImage());
+    ASSERT_GE(starts.size(), 2);
+    EXPECT_EQ(starts.at(1) - starts.at(0), pitch);
+    EXPECT_EQ(starts.size(), (label.height() + pitch - 1) / pitch) << "lines past the bottom are cut off";
 }
 
 } // namespace
