@@ -5,7 +5,7 @@
 #include "RunCall.h"
 #include "uChannelForms.h"
 #include "uFeedLoader.h"
-#include "uKwoLabel.h"
+#include "uKwoPublicPicture.h"
 #include "uKwoThreadObj.h"
 #include "uMainFrm.h"
 #include "uPublicData.h"
@@ -23,6 +23,9 @@ namespace velmor {
 namespace {
 
 const QString kLoadAction = u"/load"_s;
+// The two buttons of the bottom band, right-aligned.
+constexpr QPoint kSendBlogAt(288, 561);
+constexpr QPoint kRefreshAt(314, 561);
 
 QLabel *newStrip(QWidget *parent, const QRect &geometry)
 {
@@ -58,14 +61,18 @@ TfrmChannelBlog::TfrmChannelBlog()
 void TfrmChannelBlog::setupUi()
 {
     setWindowTitle(u"频道语博"_s);
-    setFixedSize(344, 585);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"velmor--TfrmChannelBlog { background: rgb(236, 244, 250) }"_s);
+    const TChannelSkin skin = SkinChannelWindow(this, u"bg_channelblog"_s, QSize(344, 585));
+    imgBack = skin.imgBack;
+    imgMin = skin.imgMin;
+    imgClose = skin.imgClose;
     lblChannelName = new QLabel(u"频道："_s, this);
     lblChannelName->setTextFormat(Qt::PlainText); // channel names come from other users
     lblChannelName->setGeometry(16, 14, 300, 16);
+    // Presses fall through to the background, which drags the window.
+    lblChannelName->setAttribute(Qt::WA_TransparentForMouseEvents);
     sbxMyInfo = new TKwoScrollBoxNew(this);
     sbxMyInfo->setGeometry(1, 40, 342, 513);
+    sbxMyInfo->setStyleSheet(u"background: white"_s);
     sbxMyInfo->MaxNum = 20;
     sbxMyInfo->LoadNumPer = 10;
     sbxMyInfo->verticalScrollBar()->setSingleStep(29);
@@ -75,11 +82,12 @@ void TfrmChannelBlog::setupUi()
     lblMyInfoNullHint->setGeometry(1, 150, 342, 20);
     lblMyInfoNullHint->setAlignment(Qt::AlignCenter);
     lblMyInfoNullHint->hide();
-    imgSendBlog = NewChannelButton(this, u"发"_s, QRect(250, 558, 40, 22));
+    imgSendBlog = NewChannelImageButton(this, kSendBlogAt, u"bt_top4_"_s);
     imgSendBlog->setToolTip(u"发频道语博"_s);
-    imgSendBlog->OnClick = [this] { imgSendBlogClick(); };
-    imgRefresh = NewChannelButton(this, u"刷新"_s, QRect(296, 558, 40, 22));
-    imgRefresh->OnClick = [this] { imgRefreshClick(); };
+    imgSendBlog->OnClick = [this](TImage *) { imgSendBlogClick(); };
+    imgRefresh = NewChannelImageButton(this, kRefreshAt, u"bt_sx"_s);
+    imgRefresh->OnClick = [this](TImage *) { imgRefreshClick(); };
+    sbxMyInfo->content()->installEventFilter(this);
     FeedLoader = new TFeedLoader(sbxMyInfo, pnlMyInfoLoad, pnlMyInfoLoadmore, lblMyInfoNullHint, this);
     FeedLoader->BlogANoticeEvent = [this](TBlogNoticeType type, TBlogNoticeSender &sender) {
         if (OnBlogNotice)
@@ -149,7 +157,16 @@ void TfrmChannelBlog::imgRefreshClick()
 void TfrmChannelBlog::closeEvent(QCloseEvent *event)
 {
     sbxMyInfo->Clear();
-    TfrmKwoBase::closeEvent(event);
+    CloseChannelWindow(*this, event);
+}
+
+// "正在加载..." stays at the bottom while the list is full and further pages can come.
+bool TfrmChannelBlog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == sbxMyInfo->content() && event->type() == QEvent::Resize)
+        pnlMyInfoLoadmore->setVisible(sbxMyInfo->ContentHeight() > sbxMyInfo->viewport()->height()
+                                      && !sbxMyInfo->LoadMoreStop);
+    return TfrmKwoBase::eventFilter(watched, event);
 }
 
 void TfrmChannelBlog::wheelEvent(QWheelEvent *event)
@@ -182,9 +199,7 @@ void OpenChannelBlog(const QString &channelId)
             };
         }
     }
-    form.show();
-    form.raise();
-    form.activateWindow();
+    ShowChannelWindow(form);
 }
 
 } // namespace velmor

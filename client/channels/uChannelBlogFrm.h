@@ -12,7 +12,7 @@ class TFeedLoader;
 
 namespace velmor {
 
-class TKwoLabel;
+class TImage;
 class TKwoScrollBoxNew;
 
 class TfrmChannelBlog : public TfrmKwoBase
@@ -35,13 +35,16 @@ public:
     QString MessageCount() const { return m_messageCount; }
     TBlogANoticeEvent OnBlogNotice;
 
+    TImage *imgBack = nullptr;
+    TImage *imgMin = nullptr;
+    TImage *imgClose = nullptr;
     QLabel *lblChannelName = nullptr;
     TKwoScrollBoxNew *sbxMyInfo = nullptr;
     QLabel *lblMyInfoNullHint = nullptr;
     QLabel *pnlMyInfoLoad = nullptr;
     QLabel *pnlMyInfoLoadmore = nullptr;
-    TKwoLabel *imgSendBlog = nullptr;
-    TKwoLabel *imgRefresh = nullptr;
+    TImage *imgSendBlog = nullptr;
+    TImage *imgRefresh = nullptr;
     TFeedLoader *FeedLoader = nullptr;
 
 Q_SIGNALS:
@@ -51,6 +54,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setupUi();

@@ -1,20 +1,98 @@
 #include "uChannelForms.h"
 
-#include "uKwoLabel.h"
+#include "uComposerKit.h"
+#include "uKwoBaseFrm.h"
+#include "uKwoImgMouseOpt.h"
+#include "uKwoPublicPicture.h"
+#include "uKwoPublicText.h"
+#include "uKwoPublicWindow.h"
+#include "uPublicData.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
 
 using namespace Qt::StringLiterals;
 
 namespace velmor {
+namespace {
 
-TKwoLabel *NewChannelButton(QWidget *parent, const QString &text, const QRect &geometry)
+constexpr int kTitleButtonSize = 12;
+constexpr int kCloseFromRight = 18;  // left edge of the close button from the window's right
+constexpr int kMinFromRight = 34;
+
+} // namespace
+
+TChannelSkin SkinChannelWindow(TfrmKwoBase *window, const QString &background, const QSize &designed,
+                               TTitleButtons buttons, int buttonsTop)
 {
-    auto *button = new TKwoLabel(text, parent);
-    button->setAlignment(Qt::AlignCenter);
-    button->setStyleSheet(u"QLabel { background: rgb(77, 200, 238); color: white; border-radius: 3px }"
-                          "QLabel:disabled { background: rgb(200, 200, 200) }"_s);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setGeometry(geometry);
+    TChannelSkin skin;
+    skin.imgBack = new TImage(window);
+    LoadResImage(*skin.imgBack, background);
+    const QSize size = skin.imgBack->pictureSize().isEmpty() ? designed : skin.imgBack->pictureSize();
+    // Not a fixed size: a slide-in animates the width.
+    window->resize(size);
+    skin.imgBack->setGeometry(QRect(QPoint(0, 0), size));
+    window->SetFormShape(skin.imgBack->picture());
+    // Moving over the background ends the hover look of the last button.
+    AttachImgMouseEvent(skin.imgBack, imfMouseMove, 0, {});
+    skin.imgBack->OnMouseDown = [window](TImage *, QMouseEvent *event) {
+        if (event->button() == Qt::LeftButton)
+            DragWindow(window);
+    };
+    const QSize button(kTitleButtonSize, kTitleButtonSize);
+    skin.imgClose = NewComposerButton(window, QPoint(size.width() - kCloseFromRight, buttonsTop), button, u"close_"_s);
+    skin.imgClose->OnClick = [window](TImage *) { window->close(); };
+    if (buttons == TTitleButtons::MinAndClose) {
+        skin.imgMin = NewComposerButton(window, QPoint(size.width() - kMinFromRight, buttonsTop), button, u"min_"_s);
+        skin.imgMin->OnClick = [window](TImage *) { window->showMinimized(); };
+    }
+    return skin;
+}
+
+TImage *NewChannelImageButton(QWidget *parent, const QPoint &at, const QString &prefix)
+{
+    TImage *button = NewComposerButton(parent, at, QSize(), prefix);
+    button->resize(button->pictureSize());
     return button;
+}
+
+void ShowChannelWindow(TfrmKwoBase &window)
+{
+    window.animateShowBlend(kChannelBlendMs);
+    window.raise();
+    window.activateWindow();
+    DataModule1().AddBossKeyWindow(&window);
+}
+
+void CloseChannelWindow(TfrmKwoBase &window, QCloseEvent *event)
+{
+    DataModule1().RemoveBossKeyWindow(&window);
+    event->ignore();
+    window.animateHideBlend(kChannelBlendMs);
+}
+
+TWrappedLabel::TWrappedLabel(QWidget *parent, const QRect &geometry, int wrapWidth, int lineGap)
+    : QLabel(parent), m_wrapWidth(wrapWidth), m_lineGap(lineGap)
+{
+    setTextFormat(Qt::PlainText);
+    setGeometry(geometry);
+}
+
+void TWrappedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QFontMetrics metrics(font());
+    int top = 0;
+    for (const QString &line : WrapTextToList(text(), metrics, m_wrapWidth)) {
+        if (top >= height())
+            break;
+        painter.drawText(0, top + metrics.ascent(), line);
+        top += metrics.boundingRect(line).height() + m_lineGap;
+    }
 }
 
 } // namespace velmor

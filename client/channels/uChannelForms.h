@@ -1,16 +1,19 @@
 #pragma once
-// What the channel windows share: one instance of each window, created on first use, and
-// their plain caption buttons.
+// What the channel windows share: one instance of each window, created on first use, their
+// skin (background picture, shape, title buttons) and their blending in and out.
 
+#include <QLabel>
 #include <QPointer>
-#include <QRect>
+#include <QSize>
 #include <QString>
 
-class QWidget;
+class QCloseEvent;
+class QPoint;
 
 namespace velmor {
 
-class TKwoLabel;
+class TImage;
+class TfrmKwoBase;
 
 // The slot of the one window of type T (empty until first use or after it was freed).
 template <class T>
@@ -30,7 +33,53 @@ T &SingleForm()
     return *form;
 }
 
-// A caption button of the channel windows.
-TKwoLabel *NewChannelButton(QWidget *parent, const QString &text, const QRect &geometry);
+// How long a channel window blends in when shown and out when closed.
+inline constexpr int kChannelBlendMs = 200;
+
+// The designed controls of a skinned window.
+struct TChannelSkin
+{
+    TImage *imgBack = nullptr;
+    TImage *imgMin = nullptr;  // none when the window cannot be minimised
+    TImage *imgClose = nullptr;
+};
+
+enum class TTitleButtons { MinAndClose, CloseOnly };
+
+// The title buttons sit level with the title text of a 40-pixel title band.
+inline constexpr int kTitleButtonsTop = 14;
+
+// Gives the window the background picture `background` (`designed` when the picture is
+// missing), its size and its shape; pressing the background drags the window. The close
+// button (and the minimise button left of it) sits `buttonsTop` pixels down at the right.
+TChannelSkin SkinChannelWindow(TfrmKwoBase *window, const QString &background, const QSize &designed,
+                               TTitleButtons buttons = TTitleButtons::MinAndClose, int buttonsTop = kTitleButtonsTop);
+
+// An image button at `at`: the resource prefix + "1" normally, "2" under the pointer, "3"
+// pressed, sized to its picture.
+TImage *NewChannelImageButton(QWidget *parent, const QPoint &at, const QString &prefix);
+
+// Shows the window blending in (a window still blending out comes back), puts it in front
+// and in the boss-key window list.
+void ShowChannelWindow(TfrmKwoBase &window);
+// Instead of closing at once: leaves the boss-key window list and blends out, then hides.
+void CloseChannelWindow(TfrmKwoBase &window, QCloseEvent *event);
+
+// Text painted as designed on a white ground: wrapped to `wrapWidth` pixels, each line lower
+// than the one before by that line's height and `lineGap`; lines past the bottom are cut off.
+// The text is never read as markup.
+class TWrappedLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    TWrappedLabel(QWidget *parent, const QRect &geometry, int wrapWidth, int lineGap);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_wrapWidth;
+    int m_lineGap;
+};
 
 } // namespace velmor

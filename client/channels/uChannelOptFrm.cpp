@@ -4,8 +4,10 @@
 #include "KwoEdit.h"
 #include "RunCall.h"
 #include "uChannelForms.h"
-#include "uKwoLabel.h"
+#include "uMainFrmParts.h"
+#include "uKwoImgMouseOpt.h"
 #include "uKwoNetImage.h"
+#include "uKwoPublicPicture.h"
 #include "uKwoPublicText.h"
 #include "uKwoRichEdit.h"
 
@@ -21,6 +23,18 @@ namespace {
 
 const QString kPictureFilter = u"图片文件(jpg;png) (*.jpg *.jpeg *.png)"_s;
 const QString kNoAnswerReason = u"服务器无响应或您的网络连接超时!"_s;
+const QString kSendPrefix = u"bt_qd"_s;
+const QString kRemovePrefix = u"bt_xx"_s;
+const QColor kResultColour(128, 128, 128);
+constexpr int kResultLineGap = 12;
+
+// The send button while a send runs: the busy picture, no hover looks, no click.
+void showBusy(TImage *button, bool busy)
+{
+    AttachImgMouseEvent(button, imfMouseMove | imfMouseDown | imfMouseUp, kImgButtonTag, busy ? QString() : kSendPrefix);
+    LoadResImage(*button, busy ? u"loading"_s : kSendPrefix + u"1"_s);
+    button->setEnabled(!busy);
+}
 
 } // namespace
 
@@ -33,47 +47,56 @@ TfrmChannelOpt::TfrmChannelOpt()
 void TfrmChannelOpt::setupUi()
 {
     setWindowTitle(u"创建频道"_s);
-    setFixedSize(400, 207);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"velmor--TfrmChannelOpt { background: rgb(236, 244, 250) }"_s);
+    const TChannelSkin skin = SkinChannelWindow(this, u"bg_channelopt"_s, QSize(400, 207));
+    imgBack = skin.imgBack;
+    imgMin = skin.imgMin;
+    imgClose = skin.imgClose;
     lblHead = new QLabel(u"创建频道"_s, this);
     lblHead->move(7, 13);
+    lblHead->setAttribute(Qt::WA_TransparentForMouseEvents);
     netImgChannelPic = new TKwoNetImage(this);
     netImgChannelPic->setGeometry(13, 50, 103, 110);
     netImgChannelPic->setStretch(true);
-    imgX = NewChannelButton(this, u"×"_s, QRect(94, 52, 20, 19));
-    imgX->OnClick = [this] { RemovePicture(); };
+    imgX = NewChannelImageButton(this, QPoint(94, 52), kRemovePrefix);
+    imgX->OnClick = [this](TImage *) { RemovePicture(); };
     imgX->hide();
     edtChannelname = new TKwoEdit(this);
     edtChannelname->setGeometry(132, 61, 247, 18);
+    edtChannelname->setFrame(false);
     edtChannelname->setMaxLength(kNameMax);
     edtChannelname->setHintStr(kNamePrompt);
     edtDescription = new TKwoRichEdit(this);
     edtDescription->setGeometry(131, 98, 249, 56);
     edtDescription->setHintStr(kDescriptionPrompt);
+    for (QWidget *field : std::initializer_list<QWidget *>{edtChannelname, edtDescription})
+        field->setStyleSheet(u"background: white"_s);
     connect(edtDescription, &QTextEdit::textChanged, this, &TfrmChannelOpt::limitDescription);
-    imgUploadPic = NewChannelButton(this, u"上传图片"_s, QRect(14, 176, 60, 27));
-    imgUploadPic->OnClick = [this] {
+    imgUploadPic = NewChannelImageButton(this, QPoint(14, 176), u"bt_sctp"_s);
+    imgUploadPic->OnClick = [this](TImage *) {
         const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), kPictureFilter);
         if (!path.isEmpty())
             ChoosePicture(path);
     };
-    imgOk = NewChannelButton(this, u"确定"_s, QRect(326, 176, 60, 27));
-    imgOk->OnClick = [this] { imgOkClick(); };
-    auto *close = NewChannelButton(this, u"×"_s, QRect(380, 6, 14, 14));
-    close->OnClick = [this] { this->close(); };
+    imgOk = NewChannelImageButton(this, QPoint(326, 176), kSendPrefix);
+    imgOk->OnClick = [this](TImage *) { imgOkClick(); };
+    setupResultPanel();
+}
+
+// The result panel: its picture, the text painted on it and its close button.
+void TfrmChannelOpt::setupResultPanel()
+{
     pnlShow = new QWidget(this);
-    pnlShow->setAttribute(Qt::WA_StyledBackground);
-    pnlShow->setStyleSheet(u"background: white; border: 1px solid rgb(200, 200, 200)"_s);
-    pnlShow->setGeometry((400 - 293) / 2, 64, 293, 85);
-    imgDraw = new QLabel(pnlShow);
-    imgDraw->setGeometry(24, 32, 233, 41);
-    imgDraw->setWordWrap(true);
-    imgDraw->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    imgDraw->setStyleSheet(u"border: none; color: rgb(128, 128, 128)"_s);
+    imgSHowBack = new TImage(pnlShow);
+    LoadResImage(*imgSHowBack, u"bg_result"_s);
+    const QSize size = imgSHowBack->pictureSize().isEmpty() ? QSize(293, 85) : imgSHowBack->pictureSize();
+    imgSHowBack->resize(size);
+    pnlShow->setGeometry((width() - size.width()) / 2, 64, size.width(), size.height());
+    const QRect drawArea(24, 32, 233, 41);
+    imgDraw = new TWrappedLabel(pnlShow, drawArea, drawArea.width(), kResultLineGap);
+    SetLabelColour(imgDraw, kResultColour);
     imgDraw->setFont(QFont(u"宋体"_s, 9));
-    imgXX = NewChannelButton(pnlShow, u"×"_s, QRect(262, 9, 20, 19));
-    imgXX->OnClick = [this] { imgXXClick(); };
+    imgXX = NewChannelImageButton(pnlShow, QPoint(262, 9), kRemovePrefix);
+    imgXX->OnClick = [this](TImage *) { imgXXClick(); };
     pnlShow->hide();
 }
 
@@ -95,7 +118,7 @@ void TfrmChannelOpt::Open(std::unique_ptr<TCreateChannelRequest> request, TChann
     lblHead->adjustSize();
     setWindowTitle(head);
     edtChannelname->ShowPrompt();
-    edtDescription->ClearContent();
+    edtDescription->setHintStr(kDescriptionPrompt);
     if (!m_request->name.isEmpty()) {
         edtChannelname->SetInputLook(true);
         edtChannelname->setText(m_request->name);
@@ -106,9 +129,7 @@ void TfrmChannelOpt::Open(std::unique_ptr<TCreateChannelRequest> request, TChann
     }
     if (!m_request->image.isEmpty())
         netImgChannelPic->LoadUrl(m_request->image);
-    show();
-    raise();
-    activateWindow();
+    ShowChannelWindow(*this);
 }
 
 void TfrmChannelOpt::ChoosePicture(const QString &path)
@@ -146,8 +167,7 @@ void TfrmChannelOpt::imgOkClick()
     // An edit without a new picture sends none: the channel keeps its picture.
     request.image = m_chosenFile;
     m_sending = true;
-    imgOk->setEnabled(false);
-    imgOk->setText(u"..."_s);
+    showBusy(imgOk, true);
     RunCall<TCreateChannelRequest, TCreateChannelResponse>(
         this, std::move(request),
         [](const TCreateChannelRequest &rq, TCreateChannelResponse &rs, QString &text) { CreateChannel(rq, rs, text); },
@@ -168,8 +188,7 @@ QString TfrmChannelOpt::failureText(const TCreateChannelResponse &response) cons
 void TfrmChannelOpt::sendAnswered(const TCreateChannelResponse &response)
 {
     m_sending = false;
-    imgOk->setEnabled(true);
-    imgOk->setText(u"确定"_s);
+    showBusy(imgOk, false);
     if (response.status == kStatusNoAnswer || response.status == kStatusFailure) {
         // The form keeps everything, the chosen picture too, for the resend.
         showResult(failureText(response));
@@ -221,7 +240,7 @@ void TfrmChannelOpt::limitDescription()
 void TfrmChannelOpt::closeEvent(QCloseEvent *event)
 {
     pnlShow->hide();
-    TfrmKwoBase::closeEvent(event);
+    CloseChannelWindow(*this, event);
 }
 
 TfrmChannelOpt &ChannelOptForm()

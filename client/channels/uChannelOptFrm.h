@@ -16,7 +16,6 @@ namespace velmor {
 
 class TImage;
 class TKwoEdit;
-class TKwoLabel;
 class TKwoNetImage;
 class TKwoRichEdit;
 
@@ -48,16 +47,20 @@ public:
     QString ResultText() const;
     bool Sending() const { return m_sending; }
 
+    TImage *imgBack = nullptr;
+    TImage *imgMin = nullptr;
+    TImage *imgClose = nullptr;
     QLabel *lblHead = nullptr;
     TKwoNetImage *netImgChannelPic = nullptr;
-    TKwoLabel *imgX = nullptr;
+    TImage *imgX = nullptr;
     TKwoEdit *edtChannelname = nullptr;
     TKwoRichEdit *edtDescription = nullptr;
-    TKwoLabel *imgUploadPic = nullptr;
-    TKwoLabel *imgOk = nullptr;
+    TImage *imgUploadPic = nullptr;
+    TImage *imgOk = nullptr;
     QWidget *pnlShow = nullptr;
+    TImage *imgSHowBack = nullptr;
     QLabel *imgDraw = nullptr;
-    TKwoLabel *imgXX = nullptr;
+    TImage *imgXX = nullptr;
 
 Q_SIGNALS:
     void SendAnswered(const QString &status);
@@ -67,6 +70,7 @@ protected:
 
 private:
     void setupUi();
+    void setupResultPanel();
     void showResult(const QString &text);
     void sendAnswered(const TCreateChannelResponse &response);
     QString failureText(const TCreateChannelResponse &response) const;

@@ -4,6 +4,7 @@
 #include "uKwoLabel.h"
 #include "uKwoNetImage.h"
 #include "uKwoPublicDate.h"
+#include "uKwoPublicPicture.h"
 #include "uKwoPublicText.h"
 
 #include <QLabel>
@@ -15,6 +16,9 @@ using namespace Qt::StringLiterals;
 
 namespace velmor {
 namespace {
+
+// The avatar frame of a row: prefix + "1", + "2" while the pointer is on the avatar.
+const QString kAvatarFramePrefix = u"txk_"_s;
 
 QFont songFont(int points)
 {
@@ -30,6 +34,17 @@ QLabel *newText(QWidget *parent, int points, const QColor &colour)
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     return label;
+}
+
+// The tile's frame and its highlight lie over the picture; the tile itself takes the pointer.
+TImage *newTileFrame(QWidget *tile, const QString &picture)
+{
+    auto *frame = new TImage(tile);
+    frame->setGeometry(0, 0, TOfficialChannelPanel::kFrameSize, TOfficialChannelPanel::kFrameSize);
+    frame->setStretch(true);
+    LoadResImage(*frame, picture);
+    frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return frame;
 }
 
 } // namespace
@@ -61,12 +76,9 @@ QString &lastEnteredTile()
 
 TOfficialChannelPanel::TOfficialChannelPanel(QWidget *parent, TGetChannel *channel)
     : QWidget(parent), m_channel(channel), m_picture(new TKwoNetImage(this)), m_name(newText(this, 10, QColor(155, 155, 155))),
-      m_highlight(new QWidget(this)), m_hoverTimer(new QTimer(this))
+      m_frame(newTileFrame(this, u"tpk"_s)), m_highlight(newTileFrame(this, u"tpkgl"_s)), m_hoverTimer(new QTimer(this))
 {
     m_infoOther.Channel = channel;
-    m_highlight->setGeometry(0, 0, kFrameSize, kFrameSize);
-    m_highlight->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_highlight->setStyleSheet(u"border: 3px solid rgb(77, 200, 238)"_s);
     m_highlight->hide();
     m_hoverTimer->setInterval(kHoverTickMs);
     connect(m_hoverTimer, &QTimer::timeout, this, [this] { HoverTick(QDateTime::currentMSecsSinceEpoch()); });
@@ -78,6 +90,7 @@ TOfficialChannelPanel::TOfficialChannelPanel(QWidget *parent, TGetChannel *chann
     m_picture->showResPicture(u"nochannel"_s);
     m_picture->LoadUrl(channel->info.ci_image);
     m_picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_picture->lower();
     m_name->setText(channel->info.ci_name);
     m_name->adjustSize();
     const int nameTop = kFrameSize + 5;
@@ -116,10 +129,15 @@ void TOfficialChannelPanel::HoverTick(qint64 nowMs)
         PopFrmShowEvent(m_infoOther);
 }
 
+bool TOfficialChannelPanel::Highlighted() const
+{
+    return !m_highlight->isHidden();
+}
+
 void TOfficialChannelPanel::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
-    if (!m_highlight->isVisible())
+    if (!Highlighted())
         return;
     m_hoverTimer->stop();
     m_highlight->hide();
@@ -135,13 +153,18 @@ void TOfficialChannelPanel::mouseReleaseEvent(QMouseEvent *event)
 }
 
 TCommonChanelPanel::TCommonChanelPanel(QWidget *parent, TGetChannel *channel, TChannelType type)
-    : QWidget(parent), m_type(type), m_avatar(new TKwoNetImage(this)), m_name(new TKwoLabel(this)),
+    : QWidget(parent), m_type(type), m_avatar(new TKwoNetImage(this)), m_avatarFrame(new TImage(this)),
+      m_name(new TKwoLabel(this)),
       m_created(newText(this, 9, QColor(160, 173, 185))), m_description(newText(this, 9, QColor(38, 38, 38)))
 {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"background: white"_s);
     m_avatar->setGeometry(12, 12, 36, 36);
     m_avatar->setStretch(true);
+    m_avatarFrame->setGeometry(m_avatar->geometry());
+    m_avatarFrame->setStretch(true);
+    m_avatarFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    LoadResImage(*m_avatarFrame, kAvatarFramePrefix + u"1"_s);
     m_avatar->setCursor(Qt::PointingHandCursor);
     m_avatar->installEventFilter(this);
     m_avatar->OnClick = [this](TImage *) {
@@ -228,8 +251,11 @@ void TCommonChanelPanel::SetDeleting(bool deleting)
 
 bool TCommonChanelPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_avatar && (event->type() == QEvent::Enter || event->type() == QEvent::Leave))
-        notifyPop(event->type() == QEvent::Enter);
+    if (watched == m_avatar && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        const bool entered = event->type() == QEvent::Enter;
+        LoadResImage(*m_avatarFrame, kAvatarFramePrefix + (entered ? u"2"_s : u"1"_s));
+        notifyPop(entered);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -15,6 +15,7 @@ class QTimer;
 
 namespace velmor {
 
+class TImage;
 class TKwoLabel;
 class TKwoNetImage;
 
@@ -73,6 +74,7 @@ public:
     qint64 EnteredMs() const { return m_enteredMs; }
     TGetChannel *Channel() const { return m_channel; }
     TKwoNetImage *Picture() const { return m_picture; }
+    bool Highlighted() const;
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -83,7 +85,8 @@ private:
     TGetChannel *m_channel;
     TKwoNetImage *m_picture;
     QLabel *m_name;
-    QWidget *m_highlight;
+    TImage *m_frame;     // "tpk" round the picture
+    TImage *m_highlight; // "tpkgl" while the pointer is on the tile
     QTimer *m_hoverTimer;
     TChannelInfoOther m_infoOther;
     qint64 m_enteredMs = 0;
@@ -126,6 +129,7 @@ private:
     TGetChannel *m_channel = nullptr;
     TChannelType m_type;
     TKwoNetImage *m_avatar;
+    TImage *m_avatarFrame;
     TKwoLabel *m_name;
     QLabel *m_created;
     QLabel *m_description;

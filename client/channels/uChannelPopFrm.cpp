@@ -1,19 +1,27 @@
 #include "uChannelPopFrm.h"
 
 #include "uChannelForms.h"
+#include "uMainFrmParts.h"
 #include "uHeadEt.h"
 #include "uKwoNetImage.h"
+#include "uKwoPublicPicture.h"
 #include "uPublicData.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
+#include <QVariantAnimation>
 
 using namespace Qt::StringLiterals;
 
 namespace velmor {
 namespace {
+
+// The description: "简介:" and the channel's text in the font of lblIntroduction.
+constexpr int kDescriptionWidth = 260;
+constexpr int kDescriptionLineGap = 10;
+const QColor kDescriptionColour(122, 122, 122);
 
 QLabel *newLabel(QWidget *parent, const QString &text, const QPoint &at)
 {
@@ -22,6 +30,17 @@ QLabel *newLabel(QWidget *parent, const QString &text, const QPoint &at)
     label->setCursor(Qt::PointingHandCursor);
     label->move(at);
     return label;
+}
+
+// A frame over a picture; the pointer reaches the picture through it.
+TImage *newFrame(QWidget *parent, const QRect &geometry, const QString &picture)
+{
+    auto *frame = new TImage(parent);
+    frame->setGeometry(geometry);
+    frame->setStretch(true);
+    LoadResImage(*frame, picture);
+    frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return frame;
 }
 
 TKwoNetImage *newPicture(QWidget *parent, const QRect &geometry)
@@ -57,19 +76,19 @@ void TfrmChannelINfo::setupUi()
     setWindowTitle(u"频道信息"_s);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(kWidth, kHeight);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"velmor--TfrmChannelINfo { background: rgb(236, 244, 250); border: 1px solid rgb(190, 210, 225) }"_s);
+    const TChannelSkin skin = SkinChannelWindow(this, u"bg_channelinfo"_s, QSize(281, 302), TTitleButtons::CloseOnly);
+    imgBack = skin.imgBack;
+    imgClose = skin.imgClose;
+    imgClose->move(265, 3);
+    m_shape = mask();
     netImgChannel = newPicture(this, QRect(10, 13, 80, 80));
+    imgChannelRect = newFrame(this, QRect(10, 13, 80, 80), u"frame_80"_s);
+    imgHeadRect = newFrame(this, QRect(67, 50, 43, 43), u"frame_43"_s);
     netImgHead = newPicture(this, QRect(69, 52, 39, 39));
     lblChannelname = newLabel(this, u"频道名称"_s, QPoint(113, 19));
     lblCreateUser = newLabel(this, u"创建者:"_s, QPoint(113, 39));
-    imgContent = new QLabel(this);
-    imgContent->setTextFormat(Qt::PlainText);
-    imgContent->setGeometry(11, 105, 262, 73);
-    imgContent->setWordWrap(true);
-    imgContent->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    imgContent->setStyleSheet(u"background: white; color: #7a7a7a"_s);
+    imgContent = new TWrappedLabel(this, QRect(11, 105, 262, 73), kDescriptionWidth, kDescriptionLineGap);
+    SetLabelColour(imgContent, kDescriptionColour);
     newLabel(this, u"来看过的人:"_s, QPoint(11, 193));
     pnlHeadList = new QWidget(this);
     pnlHeadList->setGeometry(11, 217, 254, 73);
@@ -95,9 +114,34 @@ void TfrmChannelINfo::ShowChannelPop(const TChannelInfoOther &request)
     move(request.ScreenLeft, request.ScreenTop);
     if (!isVisible()) {
         show();
+        revealFromCentre();
         DataModule1().AddBossKeyWindow(this);
     }
     raise();
+}
+
+// The shape opens from the window's centre outward; moving the pop-up meanwhile is safe, as
+// only its mask changes.
+void TfrmChannelINfo::revealFromCentre()
+{
+    const QRegion shape = m_shape;
+    if (m_reveal)
+        m_reveal->stop();
+    auto *reveal = new QVariantAnimation(this);
+    m_reveal = reveal;
+    reveal->setDuration(kRevealMs);
+    reveal->setStartValue(0.0);
+    reveal->setEndValue(1.0);
+    const auto openTo = [this, shape](qreal part) {
+        // Never empty: an empty mask would show the whole window.
+        QRect open(0, 0, std::max(1, qRound(width() * part)), std::max(1, qRound(height() * part)));
+        open.moveCenter(rect().center());
+        setMask(shape.intersected(open));
+    };
+    openTo(0.0);
+    connect(reveal, &QVariantAnimation::valueChanged, this, [openTo](const QVariant &value) { openTo(value.toReal()); });
+    connect(reveal, &QVariantAnimation::finished, this, [this, shape] { setMask(shape); });
+    reveal->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 bool TfrmChannelINfo::LeaveCheckRunning() const
@@ -126,7 +170,7 @@ void TfrmChannelINfo::fill(const TGetChannel &channel)
     netImgHead->LoadUrl(channel.user.ui_avatar);
     lblChannelname->setText(channel.info.ci_name);
     lblChannelname->adjustSize();
-    lblCreateUser->setText(u"创建者:"_s + channel.user.ui_nickname);
+    lblCreateUser->setText(channel.user.ui_nickname);
     lblCreateUser->adjustSize();
     imgContent->setText(u"简介:"_s + channel.info.ci_description);
     m_visitors.clear();

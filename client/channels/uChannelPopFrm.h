@@ -6,26 +6,30 @@
 #include "uChannelPanels.h"
 #include "uKwoBaseFrm.h"
 
+#include <QPointer>
+#include <QRegion>
+
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QLabel;
 class QTimer;
+class QVariantAnimation;
 
 class THeadEt;
 
 namespace velmor {
 
+class TImage;
 class TKwoNetImage;
 
 class TfrmChannelINfo : public TfrmKwoBase
 {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 289;
-    static constexpr int kHeight = 329;
     static constexpr int kLeaveCheckMs = 50;
+    static constexpr int kRevealMs = 200;
     static constexpr int kGraceMs = 500;
     static constexpr int kVisitorsPerRow = 5;
     static constexpr int kVisitorPitch = 48;
@@ -44,7 +48,11 @@ public:
     std::function<qint64()> NowMs;
     std::function<QPoint()> PointerPos;
 
+    TImage *imgBack = nullptr;
+    TImage *imgClose = nullptr;
     TKwoNetImage *netImgChannel = nullptr;
+    TImage *imgChannelRect = nullptr;
+    TImage *imgHeadRect = nullptr;
     TKwoNetImage *netImgHead = nullptr;
     QLabel *lblChannelname = nullptr;
     QLabel *lblCreateUser = nullptr;
@@ -57,8 +65,11 @@ protected:
 private:
     void setupUi();
     void fill(const TGetChannel &channel);
+    void revealFromCentre();
 
     QTimer *tmrCheckLeave;
+    QRegion m_shape; // cut from the background picture
+    QPointer<QVariantAnimation> m_reveal;
     QString m_requestToken;
     QString m_shownToken;
     qint64 m_lastInsideMs = 0;

@@ -3,6 +3,7 @@
 #include "ChannelProtocol.h"
 #include "KwoScrollBox.h"
 #include "RunCall.h"
+#include "uChannelForms.h"
 #include "uProgreamsPanel.h"
 #include "uPublicData.h"
 
@@ -22,14 +23,18 @@ TfrmPrograms::TfrmPrograms()
 void TfrmPrograms::setupUi()
 {
     setWindowTitle(u"节目单"_s);
-    resize(270, 525);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"velmor--TfrmPrograms { background: rgb(236, 244, 250) }"_s);
+    const TChannelSkin skin = SkinChannelWindow(this, u"bg_programs"_s, QSize(270, 525));
+    imgBack = skin.imgBack;
+    imgMin = skin.imgMin;
+    imgClose = skin.imgClose;
     lblExistUser = new QLabel(u"节目表"_s, this);
     lblExistUser->move(7, 14);
+    // Presses fall through to the background, which drags the window.
+    lblExistUser->setAttribute(Qt::WA_TransparentForMouseEvents);
     KwoScrollBox1 = new TKwoScrollBox(this);
     KwoScrollBox1->setGeometry(1, 39, 268, 456);
     KwoScrollBox1->setFrameShape(QFrame::NoFrame);
+    KwoScrollBox1->setStyleSheet(u"background: white"_s);
     KwoScrollBox1->Intervar = 0;
     lblProgramsNullHint = new QLabel(kNoSchedule, this);
     lblProgramsNullHint->move(63, 151);
@@ -39,6 +44,8 @@ void TfrmPrograms::setupUi()
     pnlProgramsLoad->setAlignment(Qt::AlignCenter);
     pnlProgramsLoad->setAutoFillBackground(true);
     pnlProgramsLoad->hide();
+    for (QLabel *label : {lblExistUser, lblProgramsNullHint})
+        label->setStyleSheet(u"color: rgb(67, 67, 67)"_s);
 }
 
 void TfrmPrograms::showEvent(QShowEvent *event)

@@ -8,6 +8,7 @@ class QLabel;
 
 namespace velmor {
 
+class TImage;
 class TKwoScrollBox;
 class TProgreamPanel;
 class TGetChannelProgramResponse;
@@ -29,6 +30,9 @@ public:
     TProgreamPanel *Panel() const { return m_panel; }
 
     int SlideDirection = -1;
+    TImage *imgBack = nullptr;
+    TImage *imgMin = nullptr;
+    TImage *imgClose = nullptr;
     QLabel *lblExistUser = nullptr;
     TKwoScrollBox *KwoScrollBox1 = nullptr;
     QLabel *lblProgramsNullHint = nullptr;

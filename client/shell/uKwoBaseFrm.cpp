@@ -52,9 +52,20 @@ QPropertyAnimation *TfrmKwoBase::startAnimation(const QByteArray &property, cons
 
 void TfrmKwoBase::animateShowBlend(int durationMs)
 {
-    setWindowOpacity(0.0);
+    // A window still blending out comes back from where it is (its hiding is cancelled).
+    if (!isVisible())
+        setWindowOpacity(0.0);
     show();
-    startAnimation("windowOpacity", 0.0, 1.0, durationMs);
+    startAnimation("windowOpacity", windowOpacity(), 1.0, durationMs);
+}
+
+void TfrmKwoBase::animateHideBlend(int durationMs)
+{
+    auto *animation = startAnimation("windowOpacity", windowOpacity(), 0.0, durationMs);
+    connect(animation, &QPropertyAnimation::finished, this, [this] {
+        hide();
+        setWindowOpacity(1.0);
+    });
 }
 
 void TfrmKwoBase::animateHideToCenter(int durationMs, std::function<void()> done)

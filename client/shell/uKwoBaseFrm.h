@@ -48,8 +48,10 @@ public:
 
     TOrderEvent OnOrder;
 
-    // The window animations: blend in, collapse toward the centre, slide in from a side.
+    // The window animations: blend in, blend out (then hide), collapse toward the centre,
+    // slide in from a side.
     void animateShowBlend(int durationMs);
+    void animateHideBlend(int durationMs);
     void animateHideToCenter(int durationMs, std::function<void()> done = {});
     void animateSlideIn(int durationMs, Qt::Edge from);
     // Puts the window in the middle of the primary screen.

@@ -167,6 +167,33 @@ QImage frame(int size, qreal width, const QColor &c, qreal radius)
     return image;
 }
 
+// An official channel's tile: the 103-pixel picture lies at the top left of the 107-pixel
+// frame, which outlines it and casts a soft shadow into the 4 pixels right and below.
+QImage tileFrame(bool highlighted)
+{
+    const int size = 107;
+    const qreal picture = 103;
+    QImage image = blank(size, size);
+    QPainter p(&image);
+    prepare(p);
+    QPainterPath outside;
+    outside.addRect(QRectF(0, 0, size, size));
+    QPainterPath inside;
+    inside.addRoundedRect(QRectF(0, 0, picture, picture), 4, 4);
+    p.setClipPath(outside.subtracted(inside));
+    for (int step = 4; step >= 1; --step) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x1B, 0x2A, 0x40, 10 * (5 - step)));
+        p.drawRoundedRect(QRectF(step - 1, step - 1, picture + 1, picture + 1), 5, 5);
+    }
+    p.setClipping(false);
+    const qreal width = highlighted ? 3 : 1;
+    p.setPen(QPen(highlighted ? kAccent : kLine, width));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(width / 2, width / 2, picture - width, picture - width), 4, 4);
+    return image;
+}
+
 QImage noHead()
 {
     QImage image = filled(36, 36, QColor(0xE3, 0xE9, 0xF1));
@@ -448,8 +475,8 @@ void drawMisc(ResourceSink &sink)
 
     sink.png(QStringLiteral("txk_1"), frame(36, 2, QColor(255, 255, 255, 230), 5));
     sink.png(QStringLiteral("txk_2"), frame(36, 2, kAccent, 5));
-    sink.png(QStringLiteral("tpk"), frame(107, 2, kLine, 6));
-    sink.png(QStringLiteral("tpkgl"), frame(107, 3, kAccent, 6));
+    sink.png(QStringLiteral("tpk"), tileFrame(false));
+    sink.png(QStringLiteral("tpkgl"), tileFrame(true));
     sink.png(QStringLiteral("frame_43"), frame(43, 2, kLine, 5));
     sink.png(QStringLiteral("frame_80"), frame(80, 2, kLine, 6));
     sink.png(QStringLiteral("nohead"), noHead());

@@ -70,7 +70,6 @@ QImage channelInfo()
     prepare(p);
     p.fillRect(QRectF(11, 98, 259, 1), kLine);
     p.fillRect(QRectF(11, 188, 259, 1), kLine);
-    text(p, QRectF(11, 194, 200, 18), QStringLiteral(u"来看过的人"), kMuted, 12, false, Qt::AlignLeft | Qt::AlignVCenter);
     return image;
 }
 
@@ -196,7 +195,7 @@ void drawWindows(ResourceSink &sink)
     sink.png(QStringLiteral("bg_channelinfo"), channelInfo());
     sink.png(QStringLiteral("bg_channelopt"), channelOpt());
     sink.png(QStringLiteral("bg_channelblog"), listWindow(344, 585, 40, 553));
-    sink.png(QStringLiteral("bg_programs"), listWindow(270, 525, 39, 495, QStringLiteral(u"节目单")));
+    sink.png(QStringLiteral("bg_programs"), listWindow(270, 525, 39, 495));
     sink.png(QStringLiteral("bg_personal"), personal());
     sink.png(QStringLiteral("bg_settings"), listWindow(344, 362, 39, 328, QStringLiteral(u"系统设置")));
     sink.png(QStringLiteral("bg_privatemsg"), privateMessage());

@@ -3,8 +3,12 @@
 // now; an answer without a channel changes nothing; the visit goes to the channel's log.
 
 #include "AppSettings.h"
+#include "ChannelTestHosts.h"
 #include "LoopbackHttpServer.h"
+#include "KwoScrollBoxNew.h"
+#include "LoadNewVo.h"
 #include "uChannelBlogFrm.h"
+#include "uFeedLoader.h"
 #include "uKwoLabel.h"
 #include "uKwoRichEdit.h"
 #include "uPublicData.h"
@@ -46,14 +50,7 @@ class ChannelBlogFrm : public ::testing::Test
 protected:
     void SetUp() override
     {
-        AppSettings s = AppSettings::defaults();
-        s.ChannelReadHost = server.baseUrl() + u"/channelread"_s;
-        s.ChannelWriteHost = server.baseUrl() + u"/channelwrite"_s;
-        s.MessageReadHost = s.MessageWriteHost = server.baseUrl() + u"/message"_s;
-        AppSettings::set(s);
-        dataModule.LoginResponse = std::make_unique<TUserLoginResponse>();
-        dataModule.LoginResponse->data.ui_id = u"7"_s;
-        server.setReply("/message/load", CannedReply::json(R"({"status":"0","error":"","make":"2","data":[]})"));
+        test::UseLoopbackChannelHosts(server, dataModule);
     }
 
     void TearDown() override
@@ -140,6 +137,35 @@ TEST_F(ChannelBlogFrm, OpeningPostsTheVisitOfTheOwnUser)
             return false;
         },
         kAnswerMs));
+}
+
+TEST_F(ChannelBlogFrm, LoadMoreStripShowsOnlyWhileTheListIsFullAndMorePagesCanCome)
+{
+    server.setReply("/channelread/channel", CannedReply::json(channelAnswer("6", "频道丙", "0")));
+    server.setReply("/message/load", CannedReply::json(R"({"status":"0","error":"","make":"1","data":[]})"));
+    OpenChannelBlog(u"6"_s);
+    TfrmChannelBlog &form = ChannelBlogForm();
+    QSignalSpy answered(form.FeedLoader, &TFeedLoader::FeedAnswered);
+    ASSERT_TRUE(test::waitUntil([&] { return answered.count() == 1; }, kAnswerMs));
+    const auto page = [](int first, int count) {
+        TKwoDataList records;
+        for (int i = first; i < first + count; ++i) {
+            auto data = std::make_unique<TLoadNewData>();
+            data->message.mi_id = QString::number(i);
+            data->message.mi_content = u"第%1条"_s.arg(i);
+            data->message.mi_createtime = u"1700000000000"_s;
+            records.append(TKwoData(std::move(data)));
+        }
+        return records;
+    };
+    form.sbxMyInfo->AddData(page(0, 1), amAppend);
+    EXPECT_FALSE(form.pnlMyInfoLoadmore->isVisible());
+    form.sbxMyInfo->AddData(page(1, 12), amAppend);
+    ASSERT_GT(form.sbxMyInfo->ContentHeight(), form.sbxMyInfo->viewport()->height());
+    EXPECT_TRUE(form.pnlMyInfoLoadmore->isVisible());
+    form.sbxMyInfo->LoadMoreStop = true;
+    form.sbxMyInfo->AddData(page(13, 1), amAppend);
+    EXPECT_FALSE(form.pnlMyInfoLoadmore->isVisible());
 }
 
 } // namespace

@@ -182,14 +182,19 @@ TEST(OfficialTile, AsksForThePopUpOnlyAfterARestFromTheEntry)
     TOfficialChannelPanel tile(&list, channel.get());
     int shows = 0;
     tile.PopFrmShowEvent = [&](TChannelInfoOther &r) { shows += r.Showing; };
+    EXPECT_FALSE(tile.Highlighted());
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(&tile, &enter);
     ASSERT_GT(tile.EnteredMs(), 0);
+    EXPECT_TRUE(tile.Highlighted());
     tile.HoverTick(tile.EnteredMs() + TOfficialChannelPanel::kHoverRestMs - 1);
     EXPECT_EQ(shows, 0);
     tile.HoverTick(tile.EnteredMs() + TOfficialChannelPanel::kHoverRestMs);
     EXPECT_EQ(shows, 1);
     EXPECT_FALSE(tile.InfoOther().PopToken.isEmpty());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&tile, &leave);
+    EXPECT_FALSE(tile.Highlighted());
 }
 
 

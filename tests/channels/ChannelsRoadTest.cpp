@@ -237,7 +237,8 @@ TEST_F(ChannelsRoad, CreatedChannelWithAPictureLandsOnTopOfMine)
     EXPECT_EQ(top->ChannelType(), ctOwner);
     EXPECT_TRUE(top->Channel()->info.ci_image.endsWith(u".png"_s)) << top->Channel()->info.ci_image.toStdString();
     form.imgXXClick();
-    EXPECT_FALSE(form.isVisible());
+    // The window blends out, then hides.
+    EXPECT_TRUE(test::waitUntil([&] { return !form.isVisible(); }, kAnswerMs));
 }
 
 TEST_F(ChannelsRoad, EditWithoutAPictureKeepsTheOldOne)

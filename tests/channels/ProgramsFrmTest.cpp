@@ -174,4 +174,26 @@ TEST_F(ProgramsFrm, EmptyDayListShowsTheHintAndTheNextShowingTriesAgain)
     EXPECT_EQ(scheduleRequests(), 2);
 }
 
+class ProgramsSlide : public ProgramsFrm, public ::testing::WithParamInterface<int>
+{
+};
+
+// The window grows out of its side toward the place the boot form gave it and ends there
+// at its full size (a window of fixed size could not slide at all).
+TEST_P(ProgramsSlide, EndsAtItsPlaceAtFullSize)
+{
+    server.setReply("/items", CannedReply::json(R"({"status":"0","error":"","data":[]})"));
+    TfrmPrograms form;
+    const QRect placed(QPoint(300, 40), form.size());
+    form.move(placed.topLeft());
+    form.SlideDirection = GetParam();
+    form.show();
+    EXPECT_LT(form.width(), placed.width()) << "the slide starts narrow";
+    EXPECT_EQ(form.geometry().left() == placed.left(), GetParam() == 1) << "it grows from its own side";
+    ASSERT_TRUE(test::waitUntil([&] { return form.geometry() == placed; }, kAnswerMs));
+    EXPECT_TRUE(dataModule.HasBossKeyWindow(&form));
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, ProgramsSlide, ::testing::Values(1, 2));
+
 } // namespace

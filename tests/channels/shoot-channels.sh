@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real client on a private Xvfb against the local stack: screenshots of the channel tab,
-# the channel pop-up, a channel's voice-blog window and the programme schedule. PNGs land in
+# the channel pop-up, a channel's voice-blog window, the programme schedule and the channel
+# create window with its result panel. PNGs land in
 # BUILD_DIR/channel-shots/*.png.
 #   tests/channels/shoot-channels.sh BUILD_DIR   (the stack must be up: scripts/stack up --dir BUILD_DIR/stack --build BUILD_DIR)
 set -euo pipefail
@@ -37,8 +38,19 @@ shot channel-popup
 wait_for 344x585
 sleep 3
 shot channel-window
+read -r cx cy <<<"$(window_at 344x585)"
+"$input" click $((cx + 332)) $((cy + 20)) # its close button: the window blends out
+sleep 1
 "$input" click $((mx + 131)) $((my + 74)) # 节目单
 wait_for 270x525
 sleep 3
 shot schedule
-echo "screenshots: $out/{channel-official,channel-mine,channel-popup,channel-window,schedule}.png"
+"$input" click $((mx + 233)) $((my + 106)) # 创建频道
+wait_for 400x207
+sleep 1
+shot channel-create
+read -r ox oy <<<"$(window_at 400x207)"
+"$input" click $((ox + 356)) $((oy + 189)) # 确定 without a name: the result panel
+sleep 1
+shot channel-create-result
+echo "screenshots: $out/{channel-official,channel-mine,channel-popup,channel-window,schedule,channel-create,channel-create-result}.png"
