@@ -101,6 +101,8 @@ struct WindowCase
     Opened (ChannelWindows::*open)();
 };
 
+void PrintTo(const WindowCase &c, std::ostream *out) { *out << c.name; }
+
 class SkinnedWindow : public ::testing::TestWithParam<WindowCase>
 {
 protected:

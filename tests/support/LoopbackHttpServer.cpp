@@ -215,8 +215,10 @@ void LoopbackHttpServer::release()
 
 QList<RecordedRequest> LoopbackHttpServer::requests() const
 {
+    // A list of its own, not a shared copy: a caller that iterates it would otherwise detach
+    // (copy the elements) outside the lock while the server thread appends.
     std::lock_guard guard(m_lock);
-    return m_requests;
+    return QList<RecordedRequest>(m_requests.cbegin(), m_requests.cend());
 }
 
 RecordedRequest LoopbackHttpServer::lastRequest() const
