@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "KwoEdit.h"
 #include "KwoTimer.h"
+#include "RunCall.h"
 #include "UserProtocol.h"
 #include "uClientConfig.h"
 #include "uIMProc.h"
@@ -13,7 +14,6 @@
 #include "uKwoPublicRes.h"
 #include "uKwoPublicText.h"
 #include "uKwoPublicWindow.h"
-#include "uKwoThreadObj.h"
 #include "uPasswordCipher.h"
 #include "uPublicData.h"
 #include "uSysConfig.h"
@@ -357,30 +357,23 @@ void TfrmHome::imgLoginClick()
         showError(error, pnlLogin);
         return;
     }
-    auto *request = new TUserLoginRequest;
-    request->loginname = typed(KwoEditUser).trimmed();
-    request->password = typed(KwoEditPwd).trimmed();
-    request->RequestID = NewGuidName();
-    DataModule1().LoginResponse->RequestID = request->RequestID;
+    TUserLoginRequest request;
+    request.loginname = typed(KwoEditUser).trimmed();
+    request.password = typed(KwoEditPwd).trimmed();
+    request.RequestID = NewGuidName();
+    DataModule1().LoginResponse->RequestID = request.RequestID;
     showLoading(QStringLiteral("登录中..."), pnlLogin);
-
-    const TKwoTimerRef handBack = tmrLogin->Ref();
-    StartWorker(request, new TUserLoginResponse, [this, handBack](TWorkerObj *, TBaseRequest *rq, TBaseResponse *rs) {
-        QString text;
-        UserLogin(static_cast<TUserLoginRequest &>(*rq), static_cast<TUserLoginResponse &>(*rs), text);
-        CompleteResponse(*rq, *rs, text);
-        // The timer belongs to this window: a window that is gone frees the records instead.
-        handBack.Start(rq, rs, 1, [this](TKwoTimer *, TBaseRequest *q, TBaseResponse *s) { tmrLoginTimer(q, s); });
-    });
+    // The timer belongs to this window: a window that is gone frees the records instead.
+    RunCallThrough<TUserLoginRequest, TUserLoginResponse>(
+        tmrLogin, std::move(request), &UserLogin,
+        [this](const TUserLoginRequest &rq, std::unique_ptr<TUserLoginResponse> rs) { tmrLoginTimer(rq, std::move(rs)); });
 }
 
-void TfrmHome::tmrLoginTimer(TBaseRequest *request, TBaseResponse *response)
+void TfrmHome::tmrLoginTimer(const TUserLoginRequest &request, std::unique_ptr<TUserLoginResponse> fresh)
 {
-    std::unique_ptr<TBaseRequest> ownedRequest(request);
-    std::unique_ptr<TUserLoginResponse> fresh(static_cast<TUserLoginResponse *>(response));
     TDataModule1 &dm = DataModule1();
     // A cancelled or superseded login finds another id and changes nothing.
-    if (request->RequestID.isEmpty() || request->RequestID != dm.LoginResponse->RequestID)
+    if (request.RequestID.isEmpty() || request.RequestID != dm.LoginResponse->RequestID)
         return;
     if (fresh->status == kStatusNoAnswer) {
         dm.LoginResponse->status = fresh->status;
@@ -456,29 +449,24 @@ void TfrmHome::imgRegClick()
         showError(error, pnlRegiste);
         return;
     }
-    auto *request = new TUserRegisterRequest;
-    request->email = typed(edtEmail).trimmed();
-    request->nickname = typed(edtNick).trimmed();
-    request->password = typed(edtPwd2);
-    request->flag = QStringLiteral("3");
-    request->RequestID = NewGuidName();
-    m_pendingRegistration->RequestID = request->RequestID;
+    TUserRegisterRequest request;
+    request.email = typed(edtEmail).trimmed();
+    request.nickname = typed(edtNick).trimmed();
+    request.password = typed(edtPwd2);
+    request.flag = QStringLiteral("3");
+    request.RequestID = NewGuidName();
+    m_pendingRegistration->RequestID = request.RequestID;
     showLoading(QStringLiteral("注册中..."), pnlRegiste);
-
-    const TKwoTimerRef handBack = tmrRegister->Ref();
-    StartWorker(request, new TUserRegisterResponse, [this, handBack](TWorkerObj *, TBaseRequest *rq, TBaseResponse *rs) {
-        QString text;
-        UserRegister(static_cast<TUserRegisterRequest &>(*rq), static_cast<TUserRegisterResponse &>(*rs), text);
-        CompleteResponse(*rq, *rs, text);
-        handBack.Start(rq, rs, 1, [this](TKwoTimer *, TBaseRequest *q, TBaseResponse *s) { tmrRegisterTimer(q, s); });
-    });
+    RunCallThrough<TUserRegisterRequest, TUserRegisterResponse>(
+        tmrRegister, std::move(request), &UserRegister,
+        [this](const TUserRegisterRequest &rq, std::unique_ptr<TUserRegisterResponse> rs) {
+            tmrRegisterTimer(rq, std::move(rs));
+        });
 }
 
-void TfrmHome::tmrRegisterTimer(TBaseRequest *request, TBaseResponse *response)
+void TfrmHome::tmrRegisterTimer(const TUserRegisterRequest &request, std::unique_ptr<TUserRegisterResponse> fresh)
 {
-    std::unique_ptr<TBaseRequest> ownedRequest(request);
-    std::unique_ptr<TUserRegisterResponse> fresh(static_cast<TUserRegisterResponse *>(response));
-    if (request->RequestID.isEmpty() || request->RequestID != m_pendingRegistration->RequestID)
+    if (request.RequestID.isEmpty() || request.RequestID != m_pendingRegistration->RequestID)
         return;
     m_pendingRegistration = std::move(fresh);
     showRegisterAnswer();

@@ -17,8 +17,9 @@ class TImage;
 class TKwoEdit;
 class TKwoLabel;
 class TKwoTimer;
-class TBaseRequest;
-class TBaseResponse;
+class TUserLoginRequest;
+class TUserLoginResponse;
+class TUserRegisterRequest;
 class TUserRegisterResponse;
 class TClientConfigOpt;
 class TSysConfigOpt;
@@ -104,8 +105,8 @@ private:
 
     QString loginValidationError() const;
     QString registerValidationError() const;
-    void tmrLoginTimer(TBaseRequest *request, TBaseResponse *response);
-    void tmrRegisterTimer(TBaseRequest *request, TBaseResponse *response);
+    void tmrLoginTimer(const TUserLoginRequest &request, std::unique_ptr<TUserLoginResponse> fresh);
+    void tmrRegisterTimer(const TUserRegisterRequest &request, std::unique_ptr<TUserRegisterResponse> fresh);
     void showLoginFailure();
     void loginSucceeded();
     void showRegisterAnswer();

@@ -29,7 +29,6 @@ class TKwoTimer;
 class TPlayerStrip;
 class TPMsgGroupLoader;
 class TClientConfigOpt;
-class TRecord;
 
 class TfrmMain : public TfrmKwoBase, public TIMDataReceiver
 {
@@ -188,7 +187,7 @@ private:
     void showMarksFromLogin();
     void centreOnScreen();
     void startUpdateCheck();
-    void tmrUpdateExecTimer(TRecord *result);
+    void tmrUpdateExecTimer(int files);
     bool dragsWindow(QObject *watched) const;
 
     // Lists (uMainFrmLists.cpp).

@@ -223,4 +223,100 @@ TEST_F(RunCallTest, CallsInFlightTogetherEachSettle)
     EXPECT_EQ(settled, (QStringList{u"first"_s, u"second"_s}));
 }
 
+
+TEST_F(RunCallTest, AHandlerMayTakeTheResponseOver)
+{
+    QObject owner;
+    std::unique_ptr<CountedResponse> kept;
+    CountedRequest request;
+    request.word = u"kept"_s;
+    RunCall<CountedRequest, CountedResponse>(
+        &owner, request, &echo,
+        [&kept](const CountedRequest &, std::unique_ptr<CountedResponse> response) { kept = std::move(response); });
+    ASSERT_TRUE(waitUntil([&] { return kept != nullptr; }));
+    EXPECT_EQ(kept->echoed, u"kept"_s);
+    kept.reset();
+}
+
+TEST_F(RunCallTest, ThroughAKeptTimerTheAnswerMarksItsTag)
+{
+    QObject owner;
+    TKwoTimer *handBack = NewKwoTimer(&owner);
+    QString echoed;
+    CountedRequest request;
+    request.word = u"tagged"_s;
+    RunCallThrough<CountedRequest, CountedResponse>(
+        handBack, request, &echo, [&echoed](const CountedRequest &, CountedResponse &rs) { echoed = rs.echoed; });
+    ASSERT_TRUE(waitUntil([&] { return handBack->Tag() == 1; }));
+    EXPECT_EQ(echoed, u"tagged"_s);
+}
+
+TEST_F(RunCallTest, AKeptTimerFreedWithItsOwnerHandsNothingBack)
+{
+    Gate gate;
+    bool called = false;
+    auto *owner = new QObject;
+    RunCallThrough<CountedRequest, CountedResponse>(
+        NewKwoTimer(owner), CountedRequest{},
+        [&gate](const CountedRequest &rq, CountedResponse &rs, QString &text) {
+            gate.wait();
+            echo(rq, rs, text);
+        },
+        [&called](const CountedRequest &, CountedResponse &) { called = true; });
+    ASSERT_TRUE(waitUntil([&] { return gate.entered(); }));
+    delete owner;
+    gate.open();
+    ASSERT_TRUE(waitUntil([] { return RunningWorkerCount() == 0; }));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(called);
+}
+
+TEST_F(RunCallTest, WorkResultArrivesOnTheUiThread)
+{
+    QObject owner;
+    TKwoTimer *handBack = NewKwoTimer(&owner);
+    std::atomic<QThread *> ranOn{nullptr};
+    QThread *deliveredOn = nullptr;
+    std::unique_ptr<int> delivered;
+    RunWorkThrough(
+        handBack,
+        [&ranOn] {
+            ranOn = QThread::currentThread();
+            return std::make_unique<int>(42);  // a result that can only move
+        },
+        [&](std::unique_ptr<int> result) {
+            deliveredOn = QThread::currentThread();
+            delivered = std::move(result);
+        });
+    ASSERT_TRUE(waitUntil([&] { return delivered != nullptr; }));
+    EXPECT_EQ(*delivered, 42);
+    EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
+    EXPECT_NE(ranOn.load(), QCoreApplication::instance()->thread());
+}
+
+TEST_F(RunCallTest, APostedCallRunsOffTheUiThreadOnItsOwnCopy)
+{
+    std::atomic<QThread *> ranOn{nullptr};
+    QString sent;
+    std::mutex sentLock;
+    Gate gate;
+    {
+        CountedRequest request;
+        request.word = u"posted"_s;
+        PostCall(request, [&](const CountedRequest &rq, QString &) {
+            gate.wait();
+            ranOn = QThread::currentThread();
+            std::lock_guard lock(sentLock);
+            sent = rq.word;
+        });
+    }
+    ASSERT_TRUE(waitUntil([&] { return gate.entered(); }));
+    gate.open();
+    ASSERT_TRUE(waitUntil([] { return RunningWorkerCount() == 0; }));
+    std::lock_guard lock(sentLock);
+    EXPECT_EQ(sent, u"posted"_s);
+    EXPECT_NE(ranOn.load(), QCoreApplication::instance()->thread());
+}
+
 } // namespace

@@ -6,12 +6,12 @@
 
 #include "AppSettings.h"
 #include "KwoScrollBoxNew.h"
+#include "RunCall.h"
 #include "UserProtocol.h"
 #include "WeiboProtocol.h"
 #include "VelmorFonts.h"
 #include "uBlogA.h"
 #include "uFeedLoader.h"
-#include "uKwoThreadObj.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -75,27 +75,17 @@ public:
             if (!m_screenshot.isEmpty())
                 QTimer::singleShot(kSettleMs, this, [this] { shoot(); });
         });
-        m_loginTimer = NewKwoTimer(this);
     }
 
     void login(const QString &user, const QString &password)
     {
         m_status->setText(u"正在登录 %1 ..."_s.arg(user));
-        auto *request = new TUserLoginRequest;
-        request->loginname = user;
-        request->password = password;
-        const TKwoTimerRef timer = m_loginTimer->Ref();
-        StartWorker(request, new TUserLoginResponse, [this, timer](TWorkerObj *, TBaseRequest *req, TBaseResponse *resp) {
-            auto *answer = static_cast<TUserLoginResponse *>(resp);
-            QString text;
-            UserLogin(*static_cast<TUserLoginRequest *>(req), *answer, text);
-            CompleteResponse(*req, *answer, text);
-            timer.Start(req, resp, 1, [this](TKwoTimer *, TBaseRequest *doneReq, TBaseResponse *doneResp) {
-                std::unique_ptr<TBaseRequest> ownedReq(doneReq);
-                std::unique_ptr<TUserLoginResponse> answer(static_cast<TUserLoginResponse *>(doneResp));
-                loggedIn(*answer);
-            });
-        });
+        TUserLoginRequest request;
+        request.loginname = user;
+        request.password = password;
+        RunCall<TUserLoginRequest, TUserLoginResponse>(
+            this, std::move(request), &UserLogin,
+            [this](const TUserLoginRequest &, TUserLoginResponse &answer) { loggedIn(answer); });
     }
 
 private:
@@ -140,7 +130,6 @@ private:
     QLabel *m_status = nullptr;
     TKwoScrollBoxNew *m_box = nullptr;
     TFeedLoader *m_loader = nullptr;
-    TKwoTimer *m_loginTimer = nullptr;
 };
 
 } // namespace
