@@ -1,5 +1,6 @@
 #include "uFeedLoader.h"
 
+#include "KindCodes.h"
 #include "KwoScrollBoxNew.h"
 #include "RunCall.h"
 #include "WeiboProtocol.h"
@@ -16,14 +17,14 @@ const QString kPageSize = u"15"_s;
 const QList<TFeedKind> &feedKinds()
 {
     static const QList<TFeedKind> kinds{
-        {u"100"_s, u"8"_s, true, false, false, kPageSize, 0, 0, 0, false},
-        {u"101"_s, u"3"_s, true, true, false, kPageSize, 2, mbCollect | mbDelete, mbCollect, false},
-        {u"102"_s, u"7"_s, true, true, false, kPageSize, 2, mbCollect | mbDelete, mbCollect, false},
-        {u"104"_s, u"4"_s, true, true, false, kPageSize, 2, mbCollect | mbDelete, mbCollect, false},
-        {u"105"_s, u"6"_s, true, true, false, kPageSize, 2, mbCollect | mbDelete, mbCollect, false},
-        {u"109"_s, u"0"_s, true, false, true, QString(), 1, mbCollect | mbDelete, mbCollect, true},
-        {u"110"_s, u"2"_s, false, true, false, kPageSize, 1, mbCollect | mbDelete, mbCollect, false},
-        {u"111"_s, u"5"_s, false, true, false, kPageSize, 1, mbDeleteCollect, mbDeleteCollect, false},
+        {ListKind::kChatRoom, u"8"_s, true, false, false, kPageSize, 0, 0, 0, false},
+        {ListKind::kMentions, u"3"_s, true, true, false, kPageSize, 2, mbCollect | mbDelete, mbCollect, false},
+        {ListKind::kFollowedUpdates, u"7"_s, true, true, false, kPageSize, 2, mbCollect | mbDelete, mbCollect, false},
+        {ListKind::kCommentsReceived, u"4"_s, true, true, false, kPageSize, 2, mbCollect | mbDelete, mbCollect, false},
+        {ListKind::kCommentsSent, u"6"_s, true, true, false, kPageSize, 2, mbCollect | mbDelete, mbCollect, false},
+        {ListKind::kChannelMessages, u"0"_s, true, false, true, QString(), 1, mbCollect | mbDelete, mbCollect, true},
+        {ListKind::kUserMessages, u"2"_s, false, true, false, kPageSize, 1, mbCollect | mbDelete, mbCollect, false},
+        {ListKind::kUserCollection, u"5"_s, false, true, false, kPageSize, 1, mbDeleteCollect, mbDeleteCollect, false},
     };
     return kinds;
 }

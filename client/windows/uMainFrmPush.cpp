@@ -5,6 +5,7 @@
 
 #include "AppSettings.h"
 #include "ChannelProtocol.h"
+#include "KindCodes.h"
 #include "KwoScrollBox.h"
 #include "KwoScrollBoxNew.h"
 #include "ServiceError.h"
@@ -67,13 +68,13 @@ void TfrmMain::tmrImProcessTimer()
 
 void TfrmMain::handleIMData(const TIMData &data)
 {
-    if (data.MsgType == u"user_count"_s)
+    if (data.MsgType == PushType::kUserCount)
         handleUserCount(data);
-    else if (data.MsgType == u"user_piece"_s)
+    else if (data.MsgType == PushType::kNoteReply)
         handleNoteReply(data.Body);
-    else if (data.MsgType == u"user_occasionally"_s)
+    else if (data.MsgType == PushType::kPrivateMessage)
         handlePrivateMessage(data.Body);
-    else if (data.MsgType == u"chat_room"_s)
+    else if (data.MsgType == PushType::kChatRoomLine)
         handleChatRoomLine(data.Body);
     Q_EMIT IMDataHandled(data);
 }
@@ -106,18 +107,18 @@ void TfrmMain::announceCount(TImage *mark, QString &lastCount, const QString &co
 void TfrmMain::handleUserCount(const TIMData &data)
 {
     const QString &kind = data.CountType;
-    if (kind == u"0"_s) {
+    if (kind == CountType::kMentions) {
         announceCount(imgMentionMsgNew, m_lastAtCount, data.Body);
-    } else if (kind == u"1"_s) {
+    } else if (kind == CountType::kComments) {
         announceCount(imgCommentMsgNew, m_lastCommentCount, data.Body);
-    } else if (kind == u"2"_s) {
+    } else if (kind == CountType::kPrivateMessages) {
         imgLetterNewMsg->show();
-    } else if (kind == u"3"_s) {
+    } else if (kind == CountType::kNewFans) {
         if (MainWindowLinks().NotifyNewFan)
             MainWindowLinks().NotifyNewFan(m_ownId, data.Body);
         if (DataModule1().LoginResponse)
             DataModule1().LoginResponse->data.uc_new_fans = data.Body;
-    } else if (kind == u"4"_s) {
+    } else if (kind == CountType::kFollowedUpdates) {
         announceCount(imgFriendMsgNew, m_lastFeedCount, data.Body);
     }
 }
@@ -195,7 +196,7 @@ void TfrmMain::handleChatRoomLine(const QString &body)
 {
     if (auto *mini = qobject_cast<TfrmMainSmall *>(DataModule1().MiniFormRef.data()))
         mini->imgMainPageNewMsg->show();
-    if (sbxMyInfo->Param2 == u"100"_s) {
+    if (sbxMyInfo->Param2 == ListKind::kChatRoom) {
         auto line = std::make_shared<TLoadNewData>();
         QString text;
         LoadNewData(body, *line, text);
@@ -220,7 +221,7 @@ void TfrmMain::handleChatRoomLine(const QString &body)
 void TfrmMain::flushChatRoomLines()
 {
     const TKwoDataList lines = std::exchange(m_chatLines, {});
-    if (lines.isEmpty() || sbxMyInfo->Param2 != u"100"_s)
+    if (lines.isEmpty() || sbxMyInfo->Param2 != ListKind::kChatRoom)
         return;
     sbxMyInfo->AddData(lines, amPrepend);
     auto *top = qobject_cast<TBlogA *>(sbxMyInfo->items().value(0));

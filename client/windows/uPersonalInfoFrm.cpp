@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "AttentionUserVo.h"
 #include "CancelAttentionUserVo.h"
+#include "KindCodes.h"
 #include "RunCall.h"
 #include "UserProtocol.h"
 #include "WeiboProtocol.h"
@@ -32,8 +33,6 @@ using namespace Qt::StringLiterals;
 namespace velmor {
 namespace {
 
-const QString kFollowsKind = u"112"_s;
-const QString kFansKind = u"113"_s;
 const QString kFollowHint = u"bt_jiaa"_s;
 const QString kUnfollowHint = u"bt_jiana"_s;
 constexpr int kHintFailure = 1;
@@ -58,7 +57,7 @@ QStringList &newFans()
 
 bool isContactKind(const QString &kind)
 {
-    return kind == kFollowsKind || kind == kFansKind;
+    return kind == ListKind::kFollows || kind == ListKind::kFans;
 }
 
 bool isKnownRelation(const QString &relation)
@@ -395,17 +394,17 @@ void TfrmPersonalInfo::imgBlogClick(QWidget *clicked)
     }
     pnlInduduce->hide();
     if (tab == imgBlog) {
-        FeedLoader->LoadFeed(kLoadAction, u"110"_s);
+        FeedLoader->LoadFeed(kLoadAction, ListKind::kUserMessages);
     } else if (tab == imgSC) {
-        FeedLoader->LoadFeed(kLoadAction, u"111"_s);
+        FeedLoader->LoadFeed(kLoadAction, ListKind::kUserCollection);
     } else if (tab == imgGZ) {
-        sbxMyInfo->Param2 = kFollowsKind;
+        sbxMyInfo->Param2 = ListKind::kFollows;
         loadContacts(kLoadAction);
     } else if (tab == imgFS) {
         newFans().removeAll(m_viewerId);
         if (isOwnProfile() && DataModule1().LoginResponse)
             DataModule1().LoginResponse->data.uc_new_fans = u"0"_s;
-        sbxMyInfo->Param2 = kFansKind;
+        sbxMyInfo->Param2 = ListKind::kFans;
         loadContacts(kLoadAction);
     } else if (tab == imgIntroduce) {
         pnlInduduce->show();
@@ -418,7 +417,7 @@ void TfrmPersonalInfo::loadContacts(const QString &action)
     TLoadUserInfoRequest request;
     request.ui_id = m_shownId;
     request.lu_id = m_viewerId;
-    request.type = sbxMyInfo->Param2 == kFollowsKind ? u"0"_s : u"1"_s;
+    request.type = sbxMyInfo->Param2 == ListKind::kFollows ? u"0"_s : u"1"_s;
     request.size = QString::number(kPageSize);
     request.RequestID = NewGuidName();
     request.Context1 = action;
@@ -547,7 +546,7 @@ void TfrmPersonalInfo::settleFollow(const QString &targetId, bool follow, const 
     if (!succeeded && targetId == m_shownId)
         setFollowButton(!follow);
     TLinkmanPanel *view = contactView(targetId);
-    if (succeeded && view && !follow && sbxMyInfo->Param2 == kFollowsKind && isOwnProfile())
+    if (succeeded && view && !follow && sbxMyInfo->Param2 == ListKind::kFollows && isOwnProfile())
         sbxMyInfo->RemoveItemsByID({targetId});
     else if (view)
         SetLinkmanRelation(view, succeeded && isKnownRelation(relation) ? relation : view->Record().attention.ua_type);
