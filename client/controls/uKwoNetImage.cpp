@@ -1,11 +1,13 @@
 #include "uKwoNetImage.h"
 
 #include "RunCall.h"
+#include "VelmorLog.h"
 #include "uKwoPublicNet.h"
 #include "uKwoPublicText.h"
 
 #include <QFile>
 #include <QTimer>
+#include <QUrl>
 
 #include <mutex>
 
@@ -31,6 +33,16 @@ private:
     mutable std::mutex m_lock;
     QString m_key;
 };
+
+namespace {
+
+// A picture address as logged: without a query or user part, which may carry a signature.
+QString addressForLog(const QString &url)
+{
+    return QUrl(url).toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+}
+
+} // namespace
 
 // What a load hands to the UI thread: the picture (null after a cache hit or a failure).
 struct TNetImageResult
@@ -71,6 +83,8 @@ void TKwoNetImage::LoadUrl(const QString &url)
             setGraphic(cached);
             if (HightQuality)
                 ShrinkPictureToClient(*this);
+        } else {
+            qCWarning(lcControls) << "cached picture not shown, unreadable or not decoded:" << cacheFile;
         }
         m_loadStatus = lsLoadSucc;
         // LoadComplete comes after LoadUrl has returned, as after a download.
@@ -99,6 +113,7 @@ void TKwoNetImage::handOff(const TNetImageResult &result)
         return;
     if (!result.FromCache) {
         if (result.Graphic.isNull()) {
+            qCWarning(lcControls) << "picture not loaded:" << addressForLog(Url);
             m_loadStatus = lsLoadFailed;
         } else {
             setGraphic(result.Graphic);
@@ -107,6 +122,8 @@ void TKwoNetImage::handOff(const TNetImageResult &result)
             const QString fileName = PictureCacheFileName(Url);
             if (SaveGraphicToFile(result.Graphic, PictureCacheFolder(), fileName) == 0)
                 LocalPath = PictureCacheFolder() + fileName;
+            else
+                qCWarning(lcControls) << "picture not kept in the cache:" << PictureCacheFolder() + fileName;
             m_loadStatus = lsLoadSucc;
         }
     }

@@ -3,6 +3,7 @@
 #include "KindCodes.h"
 #include "KwoScrollBoxNew.h"
 #include "RunCall.h"
+#include "VelmorLog.h"
 #include "WeiboProtocol.h"
 #include "uBlogA.h"
 #include "uKwoPublicText.h"
@@ -139,6 +140,9 @@ void TFeedLoader::answer(const TLoadNewRequest &request, TLoadNewResponse &respo
     if (!m_box || response.RequestID != m_box->Param1)
         return;
     const QString action = request.Context1;
+    if (response.status == kStatusNoAnswer || response.status == kStatusFailure)
+        qCWarning(lcFeed) << "feed" << m_box->Param2 << action << "not loaded: status" << response.status
+                          << "error" << response.error;
     if (response.status == kStatusNoAnswer) {
         if (action == kLoadMoreAction)
             m_box->ShowLastItem();

@@ -6,6 +6,7 @@
 #include "KwoTimer.h"
 #include "RunCall.h"
 #include "SendPieceVo.h"
+#include "VelmorLog.h"
 #include "uKwoNetImage.h"
 #include "uKwoPublicPicture.h"
 #include "uMusicPlayFrm.h"
@@ -184,12 +185,15 @@ void TPlayerStrip::startItemRefresh()
 void TPlayerStrip::kwotmrGetItemInfoTimer(std::unique_ptr<TGetItemInfoResponse> response)
 {
     if (response->status == kStatusNoAnswer) {
+        qCWarning(lcPlayback) << "programme not refreshed: no answer";
         if (m_variant == Variant::Main)
             m_lastItemRefresh = QDateTime();
         return;
     }
-    if (response->status == kStatusFailure)
+    if (response->status == kStatusFailure) {
+        qCWarning(lcPlayback) << "programme not refreshed: error" << response->error;
         return;
+    }
     const TGetItemInfo &item = response->data;
     lblZhuboName->setText(item.ei_nickname);
     lblItemName->setText(item.ii_name);

@@ -5,10 +5,12 @@
 
 #include "KwoTimer.h"
 #include "MyBaseVo.h"
+#include "VelmorLog.h"
 #include "uKwoThreadObj.h"
 
 #include <QObject>
 
+#include <exception>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -41,8 +43,12 @@ void runCallThrough(const TKwoTimerRef &handBack, int intervalMs, Request reques
                     QString text;
                     try {
                         operation(static_cast<const Request &>(*rq), static_cast<Response &>(*rs), text);
+                    } catch (const std::exception &error) {
+                        qCWarning(lcService) << "service call failed, handled as no answer:" << error.what();
+                        text.clear();
                     } catch (...) {
-                        text.clear();  // reported to the handler as no answer
+                        qCWarning(lcService) << "service call failed, handled as no answer";
+                        text.clear();
                     }
                     CompleteResponse(*rq, *rs, text);
                     handBack.Start(rq, rs, intervalMs, [handler](TKwoTimer *, TBaseRequest *q, TBaseResponse *s) {
@@ -110,13 +116,15 @@ void RunWork(QObject *Owner, Work work, Handler handler)
 }
 
 // Runs `operation(const Request &, QString &text)` on a worker of its own for a call whose
-// answer nobody waits for.
+// answer nobody waits for; a call that brings no answer is logged under `What`.
 template <class Request, class Operation>
-void PostCall(Request request, Operation operation)
+void PostCall(const char *What, Request request, Operation operation)
 {
-    StartWorker(QString(), [request = std::move(request), operation = std::move(operation)](const QString &) {
+    StartWorker(QString(), [What, request = std::move(request), operation = std::move(operation)](const QString &) {
         QString text;
         operation(std::as_const(request), text);
+        if (text.isEmpty())
+            qCWarning(lcService) << What << "brought no answer";
     });
 }
 

@@ -5,6 +5,7 @@
 #include "KwoTimer.h"
 #include "RunCall.h"
 #include "UserProtocol.h"
+#include "VelmorLog.h"
 #include "uClientConfig.h"
 #include "uIMProc.h"
 #include "uKwoImgMouseOpt.h"
@@ -414,7 +415,8 @@ void TfrmHome::loginSucceeded()
 
     if (record.BossKey != 0 && !dm.RegisterBossKey(record.BossKey))
         ShowBossKeyRefusedBox(nullptr);
-    StartPush(UserBrokerConnectionString(user.ui_id, user.push_token), user.ui_id);
+    if (!StartPush(UserBrokerConnectionString(user.ui_id, user.push_token), user.ui_id))
+        qCWarning(lcPush) << "push session not started for user" << user.ui_id;
     dm.EnableLoggedInItems();
     sendOrder(otOpenMainWindows, QVariant::fromValue(static_cast<void *>(dm.LoginResponse.get())));
     m_closeEndsProgram = false;

@@ -9,6 +9,7 @@
 #include "KwoScrollBox.h"
 #include "KwoScrollBoxNew.h"
 #include "ServiceError.h"
+#include "VelmorLog.h"
 #include "WeiboProtocol.h"
 #include "uBlogA.h"
 #include "uKwoPublicPicture.h"
@@ -130,7 +131,8 @@ void TfrmMain::handleNoteReply(const QString &body)
     TGetPieceResponse piece;
     try {
         GetPiece(body, piece);
-    } catch (const ServiceError &) {
+    } catch (const ServiceError &error) {
+        qCWarning(lcWindows) << "pushed note reply dropped:" << error.what();
         return;
     }
     auto *panel = new TSmallNoteReBackPanel(sbxSmallNoteReBack);

@@ -31,7 +31,7 @@ void TfrmMain::tmrSendHeartBeatTimer()
     THeartbeatRequest request;
     request.ui_id = m_ownId;
     request.flag = kHeartbeatFlag;
-    PostCall(std::move(request), &SendHeartbeat);
+    PostCall("heartbeat", std::move(request), &SendHeartbeat);
 }
 
 void TfrmMain::tmrUpdateTimer()

@@ -6,6 +6,7 @@
 #include "RunCall.h"
 #include "ServiceError.h"
 #include "UserProtocol.h"
+#include "VelmorLog.h"
 #include "uBlogA.h"
 #include "uComposerKit.h"
 #include "uErrorHintFrm.h"
@@ -413,7 +414,8 @@ qint64 DeliverPrivateMessage(const QString &body)
     auto message = std::make_unique<TSendMessageData>();
     try {
         DecodeMessage(body, *message);
-    } catch (const ServiceError &) {
+    } catch (const ServiceError &error) {
+        qCWarning(lcWindows) << "pushed private message dropped:" << error.what();
         return -1;
     }
     bool isNumber = false;

@@ -304,7 +304,7 @@ TEST_F(RunCallTest, APostedCallRunsOffTheUiThreadOnItsOwnCopy)
     {
         CountedRequest request;
         request.word = u"posted"_s;
-        PostCall(request, [&](const CountedRequest &rq, QString &) {
+        PostCall("posted call", request, [&](const CountedRequest &rq, QString &) {
             gate.wait();
             ranOn = QThread::currentThread();
             std::lock_guard lock(sentLock);
@@ -317,6 +317,33 @@ TEST_F(RunCallTest, APostedCallRunsOffTheUiThreadOnItsOwnCopy)
     std::lock_guard lock(sentLock);
     EXPECT_EQ(sent, u"posted"_s);
     EXPECT_NE(ranOn.load(), QCoreApplication::instance()->thread());
+}
+
+
+std::mutex g_logLock;
+QStringList g_warnings;
+
+void keepWarning(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type != QtWarningMsg)
+        return;
+    std::lock_guard lock(g_logLock);
+    g_warnings << QString::fromUtf8(context.category) + u": "_s + text;
+}
+
+TEST_F(RunCallTest, APostedCallWithoutAnswerIsLoggedUnderItsName)
+{
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    PostCall("heartbeat", CountedRequest{}, [](const CountedRequest &, QString &text) { text.clear(); });
+    const bool logged = waitUntil([] {
+        std::lock_guard lock(g_logLock);
+        return !g_warnings.isEmpty();
+    });
+    EXPECT_TRUE(waitUntil([] { return RunningWorkerCount() == 0; }));
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(logged);
+    std::lock_guard lock(g_logLock);
+    EXPECT_EQ(g_warnings, QStringList{u"velmor.service: heartbeat brought no answer"_s});
 }
 
 } // namespace
