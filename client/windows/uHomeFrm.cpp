@@ -1,22 +1,19 @@
 #include "uHomeFrm.h"
 
-#include "AppSettings.h"
 #include "KwoEdit.h"
 #include "KwoTimer.h"
 #include "RunCall.h"
 #include "UserProtocol.h"
-#include "VelmorLog.h"
 #include "uClientConfig.h"
-#include "uIMProc.h"
 #include "uKwoImgMouseOpt.h"
 #include "uKwoLabel.h"
-#include "uKwoMsgBox.h"
 #include "uKwoPublicPicture.h"
 #include "uKwoPublicRes.h"
 #include "uKwoPublicText.h"
 #include "uKwoPublicWindow.h"
 #include "uPasswordCipher.h"
 #include "uPublicData.h"
+#include "uSessionStart.h"
 #include "uSysConfig.h"
 
 #include <QApplication>
@@ -104,11 +101,6 @@ QString registerFailureText(const QString &error)
     if (error == u"4") return QStringLiteral("昵称不能为空。");
     if (error == u"-1") return QStringLiteral("服务器内部错误。");
     return QStringLiteral("未知错误。");
-}
-
-QByteArray passwordKeyFor(const QString &loginName)
-{
-    return PasswordKey(AppSettings::get().PasswordKeyConstant, loginName);
 }
 
 } // namespace
@@ -273,7 +265,7 @@ void TfrmHome::fillFromStoredCredentials()
     KwoEditUser->SetInputLook(true);
 
     const auto fillPassword = [&] {
-        KwoEditPwd->setText(DecipherPassword(record.Password, passwordKeyFor(record.LoginName)));
+        KwoEditPwd->setText(DecipherPassword(record.Password, StoredPasswordKey(record.LoginName)));
         KwoEditPwd->SetInputLook(true);
     };
     if (record.AutoLogin) {
@@ -396,28 +388,16 @@ void TfrmHome::showLoginFailure()
     showError(loginFailureText(DataModule1().LoginResponse->error), pnlLogin);
 }
 
+TLoginChoices TfrmHome::loginChoices() const
+{
+    return {typed(KwoEditUser).trimmed(), KwoEditPwd->text(), isMarked(imgAutoLogin), isMarked(imgSavePwd)};
+}
+
 void TfrmHome::loginSucceeded()
 {
     TDataModule1 &dm = DataModule1();
-    const TUserLoginData &user = dm.LoginResponse->data;
     animateHideToCenter(kHideMs);
-
-    TClientConfigRec record;
-    m_clientConfig.ReadConfig(user.ui_loginname, record);
-    record.AutoLogin = isMarked(imgAutoLogin) ? 1 : 0;
-    record.SavePassword = isMarked(imgSavePwd) ? 1 : 0;
-    record.LoginName = user.ui_loginname.left(50);
-    // Stored whatever the marks say: they only decide what the next start fills in.
-    record.Password = EncipherPassword(KwoEditPwd->text(), passwordKeyFor(user.ui_loginname))
-                          .left(TClientConfigRec::kPasswordCapacity);
-    m_clientConfig.WriteConfig(record);
-    m_sysConfig.WriteConfig(TSysConfigRec{typed(KwoEditUser).trimmed().left(50), user.ui_loginname.left(50)});
-
-    if (record.BossKey != 0 && !dm.RegisterBossKey(record.BossKey))
-        ShowBossKeyRefusedBox(nullptr);
-    if (!StartPush(UserBrokerConnectionString(user.ui_id, user.push_token), user.ui_id))
-        qCWarning(lcPush) << "push session not started for user" << user.ui_id;
-    dm.EnableLoggedInItems();
+    StartUserSession(dm.LoginResponse->data, loginChoices(), m_clientConfig, m_sysConfig);
     sendOrder(otOpenMainWindows, QVariant::fromValue(static_cast<void *>(dm.LoginResponse.get())));
     m_closeEndsProgram = false;
     close();

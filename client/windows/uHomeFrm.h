@@ -1,6 +1,6 @@
 #pragma once
-// The first window: log in or register. On a successful login it stores the credentials,
-// registers the boss key, starts the push session, enables the tray menu, orders the main
+// The first window: log in or register. On a successful login it starts the user's session
+// (uSessionStart: credentials stored, boss key, push session, tray menu), orders the main
 // windows and closes; closing it before that ends the program.
 
 #include "uKwoBaseFrm.h"
@@ -23,6 +23,7 @@ class TUserRegisterRequest;
 class TUserRegisterResponse;
 class TClientConfigOpt;
 class TSysConfigOpt;
+struct TLoginChoices;
 
 class TfrmHome : public TfrmKwoBase
 {
@@ -108,6 +109,7 @@ private:
     void tmrLoginTimer(const TUserLoginRequest &request, std::unique_ptr<TUserLoginResponse> fresh);
     void tmrRegisterTimer(const TUserRegisterRequest &request, std::unique_ptr<TUserRegisterResponse> fresh);
     void showLoginFailure();
+    TLoginChoices loginChoices() const;
     void loginSucceeded();
     void showRegisterAnswer();
 
