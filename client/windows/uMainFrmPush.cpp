@@ -92,7 +92,7 @@ void TfrmMain::playNoticeSound()
 void TfrmMain::noticeSoundAndFlash()
 {
     playNoticeSound();
-    DataModule1().StartFlash(true);
+    m_context.DataModule.StartFlash(true);
 }
 
 // The mark always shows; sound and flash only for a count not announced before.
@@ -117,8 +117,8 @@ void TfrmMain::handleUserCount(const TIMData &data)
     } else if (kind == CountType::kNewFans) {
         if (MainWindowLinks().NotifyNewFan)
             MainWindowLinks().NotifyNewFan(m_ownId, data.Body);
-        if (DataModule1().LoginResponse)
-            DataModule1().LoginResponse->data.uc_new_fans = data.Body;
+        if (m_context.DataModule.LoginResponse)
+            m_context.DataModule.LoginResponse->data.uc_new_fans = data.Body;
     } else if (kind == CountType::kFollowedUpdates) {
         announceCount(imgFriendMsgNew, m_lastFeedCount, data.Body);
     }
@@ -173,8 +173,8 @@ void TfrmMain::handlePrivateMessage(const QString &body)
     if (sender < 0)
         return;
     if (sender != 0) {
-        DataModule1().AddUnreadPmUser(QString::number(sender));
-        DataModule1().StartFlash(true);
+        m_context.DataModule.AddUnreadPmUser(QString::number(sender));
+        m_context.DataModule.StartFlash(true);
         showUnreadGroup(QString::number(sender));
     }
     imgLetterNewMsg->show();
@@ -196,7 +196,7 @@ void TfrmMain::showUnreadGroup(const QString &sender)
 
 void TfrmMain::handleChatRoomLine(const QString &body)
 {
-    if (auto *mini = qobject_cast<TfrmMainSmall *>(DataModule1().MiniFormRef.data()))
+    if (auto *mini = qobject_cast<TfrmMainSmall *>(m_context.DataModule.MiniFormRef.data()))
         mini->imgMainPageNewMsg->show();
     if (sbxMyInfo->Param2 == ListKind::kChatRoom) {
         auto line = std::make_shared<TLoadNewData>();
@@ -204,12 +204,14 @@ void TfrmMain::handleChatRoomLine(const QString &body)
         LoadNewData(body, *line, text);
         if (!text.isEmpty()) {
             // Pictures and voices are fetched by the server's numeric address.
-            const AppSettings &settings = AppSettings::get();
+            const AppSettings &settings = m_context.Settings;
             if (!settings.ImageHost.isEmpty()) {
                 line->message.mi_image_b.replace(settings.ImageHost, settings.ImageHostAddress);
                 line->message.mi_voice.replace(settings.ImageHost, settings.ImageHostAddress);
             }
             m_chatLines.prepend(line);
+        } else {
+            qCWarning(lcWindows) << "pushed chat-room line dropped: not decodable";
         }
     }
     if (m_currentHeader != pnlChatroom_top)

@@ -1,10 +1,13 @@
 // VelmorFm: the client. Start-up order matters: the data module and the release manager
 // exist before any window, and the boot form opens the home window.
 
+#include "AppSettings.h"
+#include "ClientContext.h"
 #include "DesktopIntegration.h"
 #include "VelmorFonts.h"
 #include "uBootFrm.h"
 #include "uChannelLists.h"
+#include "uClientConfig.h"
 #include "uHomeFrm.h"
 #include "uKwoPublicSystem.h"
 #include "uMainFrm.h"
@@ -43,6 +46,7 @@ int main(int argc, char **argv)
     InstallSettingsLinks();
     InstallPrivateMessageLinks();
     InstallChannelLinks();
+    const TClientContext context{dataModule, GetClientConfigOpt(), AppSettings::get()};
     TDesktopIntegration desktop;
     TfrmBoot boot(TBootWindowFactories{
         .NewHome = [] {
@@ -51,9 +55,9 @@ int main(int argc, char **argv)
             return home;
         },
         .NewMain =
-            [&desktop] {
+            [&desktop, &context] {
                 // A packaged client is updated by the distribution, never by itself.
-                auto *main = new TfrmMain(nullptr, SelfUpdateAllowed() ? std::make_shared<TUpdate>() : nullptr);
+                auto *main = new TfrmMain(context, SelfUpdateAllowed() ? std::make_shared<TUpdate>() : nullptr);
                 desktop.AttachMainWindow(main);
                 return main;
             },
