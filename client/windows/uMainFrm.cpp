@@ -4,7 +4,6 @@
 #include "KwoScrollBox.h"
 #include "KwoScrollBoxNew.h"
 #include "KwoTimer.h"
-#include "uClientConfig.h"
 #include "uFeedLoader.h"
 #include "uPMsgGroupLoader.h"
 #include "uKwoImgMouseOpt.h"
@@ -391,15 +390,7 @@ void TfrmMain::imgMinClick()
 
 void TfrmMain::imgCloseClick()
 {
-    TClientConfigRec record;
-    const TDataModule1 &dm = m_context.DataModule;
-    const QString loginName = dm.LoginResponse ? dm.LoginResponse->data.ui_loginname : QString();
-    if (!m_context.ClientConfig.ReadConfig(loginName, record))
-        return;
-    if (record.CloseAction == caHideToTray)
-        HideToTray(this);
-    else if (record.CloseAction == caClose)
-        close();
+    CloseByStoredAction(this, m_context);
 }
 
 void TfrmMain::imgSetClick()

@@ -61,7 +61,7 @@ int main(int argc, char **argv)
                 desktop.AttachMainWindow(main);
                 return main;
             },
-        .NewMini = [] { return new TfrmMainSmall; },
+        .NewMini = [&context] { return new TfrmMainSmall(context); },
         .NewPrograms = [] { return new TfrmPrograms; },
     });
     boot.FormCreate();
