@@ -121,13 +121,16 @@ TEST_F(RunCallTest, AnswerArrivesOnceOnTheUiThreadFromAWorker)
     EXPECT_EQ(requestId, u"call-1"_s);
 }
 
-TEST_F(RunCallTest, OwnerFreedBeforeTheAnswerIsNeverCalled)
+// Starts a call held at its gate with `start(owner, operation, handler)`, frees the owner
+// while the call runs, and expects that the handler never runs.
+template <class Start>
+void expectNoHandlerAfterTheOwnerWent(Start start)
 {
     Gate gate;
     bool called = false;
     auto *owner = new QObject;
-    RunCall<CountedRequest, CountedResponse>(
-        owner, CountedRequest{},
+    start(
+        owner,
         [&gate](const CountedRequest &rq, CountedResponse &rs, QString &text) {
             gate.wait();
             echo(rq, rs, text);
@@ -141,6 +144,13 @@ TEST_F(RunCallTest, OwnerFreedBeforeTheAnswerIsNeverCalled)
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_FALSE(called);
+}
+
+TEST_F(RunCallTest, OwnerFreedBeforeTheAnswerIsNeverCalled)
+{
+    expectNoHandlerAfterTheOwnerWent([](QObject *owner, auto operation, auto handler) {
+        RunCall<CountedRequest, CountedResponse>(owner, CountedRequest{}, operation, handler);
+    });
 }
 
 TEST_F(RunCallTest, TheWorkerSendsItsOwnCopyOfTheRequest)
@@ -253,23 +263,9 @@ TEST_F(RunCallTest, ThroughAKeptTimerTheAnswerMarksItsTag)
 
 TEST_F(RunCallTest, AKeptTimerFreedWithItsOwnerHandsNothingBack)
 {
-    Gate gate;
-    bool called = false;
-    auto *owner = new QObject;
-    RunCallThrough<CountedRequest, CountedResponse>(
-        NewKwoTimer(owner), CountedRequest{},
-        [&gate](const CountedRequest &rq, CountedResponse &rs, QString &text) {
-            gate.wait();
-            echo(rq, rs, text);
-        },
-        [&called](const CountedRequest &, CountedResponse &) { called = true; });
-    ASSERT_TRUE(waitUntil([&] { return gate.entered(); }));
-    delete owner;
-    gate.open();
-    ASSERT_TRUE(waitUntil([] { return RunningWorkerCount() == 0; }));
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_FALSE(called);
+    expectNoHandlerAfterTheOwnerWent([](QObject *owner, auto operation, auto handler) {
+        RunCallThrough<CountedRequest, CountedResponse>(NewKwoTimer(owner), CountedRequest{}, operation, handler);
+    });
 }
 
 TEST_F(RunCallTest, WorkResultArrivesOnTheUiThread)
