@@ -63,12 +63,14 @@ struct TViewKindLook
 
 constexpr int kNoButton = -1;
 
+// Indexed by view kind.
 const TViewKindLook kViewKinds[] = {
-    {185, 226, kNoButton, kNoButton, true},   // 0 chat-room messages
-    {253, 226, 250, kNoButton, false},        // 1 channel and personal-info feeds
-    {185, 152, 175, kNoButton, false},        // 2 main window feeds
-    {303, 190, kNoButton, 345, false},        // 3 private messages and notes
+    {185, 226, kNoButton, kNoButton, true},   // kViewChatRoom
+    {253, 226, 250, kNoButton, false},        // kViewWindowFeed
+    {185, 152, 175, kNoButton, false},        // kViewMainFeed
+    {303, 190, kNoButton, 345, false},        // kViewPrivateMessage
 };
+static_assert(std::size(kViewKinds) == kViewPrivateMessage + 1);
 // A kind outside the table: widths as kind 0, no buttons, no label.
 const TViewKindLook kOtherViewKind{185, 226, kNoButton, kNoButton, false};
 

@@ -18,14 +18,14 @@ const QString kPageSize = u"15"_s;
 const QList<TFeedKind> &feedKinds()
 {
     static const QList<TFeedKind> kinds{
-        {ListKind::kChatRoom, u"8"_s, true, false, false, kPageSize, 0, 0, 0, false},
-        {ListKind::kMentions, u"3"_s, true, true, false, kPageSize, 2, mbCollect | mbDelete, mbCollect, false},
-        {ListKind::kFollowedUpdates, u"7"_s, true, true, false, kPageSize, 2, mbCollect | mbDelete, mbCollect, false},
-        {ListKind::kCommentsReceived, u"4"_s, true, true, false, kPageSize, 2, mbCollect | mbDelete, mbCollect, false},
-        {ListKind::kCommentsSent, u"6"_s, true, true, false, kPageSize, 2, mbCollect | mbDelete, mbCollect, false},
-        {ListKind::kChannelMessages, u"0"_s, true, false, true, QString(), 1, mbCollect | mbDelete, mbCollect, true},
-        {ListKind::kUserMessages, u"2"_s, false, true, false, kPageSize, 1, mbCollect | mbDelete, mbCollect, false},
-        {ListKind::kUserCollection, u"5"_s, false, true, false, kPageSize, 1, mbDeleteCollect, mbDeleteCollect, false},
+        {ListKind::kChatRoom, u"8"_s, true, false, false, kPageSize, kViewChatRoom, 0, 0, false},
+        {ListKind::kMentions, u"3"_s, true, true, false, kPageSize, kViewMainFeed, mbCollect | mbDelete, mbCollect, false},
+        {ListKind::kFollowedUpdates, u"7"_s, true, true, false, kPageSize, kViewMainFeed, mbCollect | mbDelete, mbCollect, false},
+        {ListKind::kCommentsReceived, u"4"_s, true, true, false, kPageSize, kViewMainFeed, mbCollect | mbDelete, mbCollect, false},
+        {ListKind::kCommentsSent, u"6"_s, true, true, false, kPageSize, kViewMainFeed, mbCollect | mbDelete, mbCollect, false},
+        {ListKind::kChannelMessages, u"0"_s, true, false, true, QString(), kViewWindowFeed, mbCollect | mbDelete, mbCollect, true},
+        {ListKind::kUserMessages, u"2"_s, false, true, false, kPageSize, kViewWindowFeed, mbCollect | mbDelete, mbCollect, false},
+        {ListKind::kUserCollection, u"5"_s, false, true, false, kPageSize, kViewWindowFeed, mbDeleteCollect, mbDeleteCollect, false},
     };
     return kinds;
 }
@@ -74,7 +74,7 @@ QList<QWidget *> TFeedLoader::createItems(const TKwoDataList &dataList)
     items.reserve(dataList.size());
     for (const TKwoData &each : dataList) {
         auto *data = static_cast<TLoadNewData *>(each.get());
-        TBlogA *panel = CreateBlogA(m_box, data, kind ? kind->ViewKind : 2);
+        TBlogA *panel = CreateBlogA(m_box, data, kind ? kind->ViewKind : kViewMainFeed);
         panel->UserID = UserID;
         if (kind && kind->SendsChannel)
             panel->ChannelID = ChannelID;

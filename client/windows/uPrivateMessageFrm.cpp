@@ -34,7 +34,6 @@ namespace {
 
 enum THintKind { hkSuccess = 0, hkFailure = 1 };
 
-constexpr int kViewKind = 3;
 constexpr int kMoreButton = 1;
 const QPoint kCornerPlace(24, 24);
 const QString kClientSource = u"3"_s;
@@ -220,7 +219,7 @@ void TfrmPrivateMessage::showPage(int page, std::vector<std::unique_ptr<TSendMes
 
 TBlogA *TfrmPrivateMessage::newView(std::unique_ptr<TSendMessageData> message)
 {
-    TBlogA *view = CreateBlogAFromMessage(sbxMsg->content(), std::move(message), kViewKind);
+    TBlogA *view = CreateBlogAFromMessage(sbxMsg->content(), std::move(message), kViewPrivateMessage);
     view->UserID = ownId();
     view->SetMenuItems(mbDeletePrivate);
     view->setBlogANoticeEvent([this](TBlogNoticeType type, TBlogNoticeSender &sender) { DoMessageNotice(type, sender); });
