@@ -6,6 +6,7 @@
 #include "KindCodes.h"
 #include "RunCall.h"
 #include "UserProtocol.h"
+#include "VelmorLog.h"
 #include "WeiboProtocol.h"
 #include "uErrorHintFrm.h"
 #include "uFeedLoader.h"
@@ -270,6 +271,9 @@ void TfrmPersonalInfo::RequestProfile()
                                                      if (answer.status != kStatusNoAnswer
                                                          && answer.status != kStatusFailure)
                                                          showProfile(answer);
+                                                     else
+                                                         qCWarning(lcWindows) << "profile not loaded: status"
+                                                                              << answer.status << answer.error;
                                                      Q_EMIT ProfileAnswered(answer.status);
                                                  });
 }
@@ -450,6 +454,8 @@ void TfrmPersonalInfo::loadContacts(const QString &action)
 
 void TfrmPersonalInfo::showContacts(const QString &action, const QString &kind, TLoadUserInfoResponse &answer)
 {
+    if (answer.status == kStatusNoAnswer || answer.status == kStatusFailure)
+        qCWarning(lcWindows) << "contacts" << kind << action << "not loaded: status" << answer.status << answer.error;
     if (answer.status == kStatusNoAnswer) {
         if (action == kLoadMoreAction)
             sbxMyInfo->ShowLastItem();

@@ -166,8 +166,10 @@ void TfrmPrivateMessage::LoadConversation()
         this, std::move(request), &GetMessageGroup,
         [this](const TGetMessageGroupRequest &, TGetMessageGroupResponse &response) {
             m_loading = false;
-            if (response.status == kStatusNoAnswer || response.status == kStatusFailure)
+            if (response.status == kStatusNoAnswer || response.status == kStatusFailure) {
+                qCWarning(lcWindows) << "conversation not opened: status" << response.status << response.error;
                 return;
+            }
             const QString own = ownId();
             for (const auto &group : response.data) {
                 if (group->ui_id == own) {
@@ -196,8 +198,11 @@ void TfrmPrivateMessage::loadPage(int page)
     RunCall<TGetMessageRequest, TGetMessageResponse>(
         this, std::move(request), &GetMessage, [this, page](const TGetMessageRequest &, TGetMessageResponse &response) {
             m_loading = false;
-            if (response.status == kStatusNoAnswer || response.status == kStatusFailure)
+            if (response.status == kStatusNoAnswer || response.status == kStatusFailure) {
+                qCWarning(lcWindows) << "private messages page" << page << "not loaded: status" << response.status
+                                     << response.error;
                 return;
+            }
             std::vector<std::unique_ptr<TSendMessageData>> messages;
             for (auto &message : response.data)
                 messages.push_back(std::move(message));
