@@ -106,8 +106,12 @@ QString registerFailureText(const QString &error)
 } // namespace
 
 TfrmHome::TfrmHome(TClientConfigOpt *clientConfig, TSysConfigOpt *sysConfig)
-    : m_clientConfig(clientConfig ? *clientConfig : GetClientConfigOpt())
-    , m_sysConfig(sysConfig ? *sysConfig : GetSysConfigOpt())
+    : TfrmHome(GlobalClientContext(clientConfig, sysConfig))
+{
+}
+
+TfrmHome::TfrmHome(const TClientContext &context)
+    : m_context(context)
     , m_pendingRegistration(std::make_unique<TUserRegisterResponse>())
     , tmrLogin(NewKwoTimer(this))
     , tmrRegister(NewKwoTimer(this))
@@ -254,13 +258,13 @@ void TfrmHome::showEvent(QShowEvent *event)
 void TfrmHome::fillFromStoredCredentials()
 {
     TSysConfigRec last;
-    m_sysConfig.ReadConfig(last);
+    m_context.SysConfig.ReadConfig(last);
     if (last.LoginText.isEmpty()) {
         KwoEditUser->setFocus();
         return;
     }
     TClientConfigRec record;
-    m_clientConfig.ReadConfig(last.LoginName, record);
+    m_context.ClientConfig.ReadConfig(last.LoginName, record);
     KwoEditUser->setText(last.LoginText);
     KwoEditUser->SetInputLook(true);
 
@@ -354,7 +358,7 @@ void TfrmHome::imgLoginClick()
     request.loginname = typed(KwoEditUser).trimmed();
     request.password = typed(KwoEditPwd).trimmed();
     request.RequestID = NewGuidName();
-    DataModule1().LoginResponse->RequestID = request.RequestID;
+    m_context.DataModule.LoginResponse->RequestID = request.RequestID;
     showLoading(QStringLiteral("登录中..."), pnlLogin);
     // The timer belongs to this window: a window that is gone frees the records instead.
     RunCallThrough<TUserLoginRequest, TUserLoginResponse>(
@@ -364,7 +368,7 @@ void TfrmHome::imgLoginClick()
 
 void TfrmHome::tmrLoginTimer(const TUserLoginRequest &request, std::unique_ptr<TUserLoginResponse> fresh)
 {
-    TDataModule1 &dm = DataModule1();
+    TDataModule1 &dm = m_context.DataModule;
     // A cancelled or superseded login finds another id and changes nothing.
     if (request.RequestID.isEmpty() || request.RequestID != dm.LoginResponse->RequestID)
         return;
@@ -385,7 +389,7 @@ void TfrmHome::tmrLoginTimer(const TUserLoginRequest &request, std::unique_ptr<T
 
 void TfrmHome::showLoginFailure()
 {
-    showError(loginFailureText(DataModule1().LoginResponse->error), pnlLogin);
+    showError(loginFailureText(m_context.DataModule.LoginResponse->error), pnlLogin);
 }
 
 TLoginChoices TfrmHome::loginChoices() const
@@ -395,9 +399,9 @@ TLoginChoices TfrmHome::loginChoices() const
 
 void TfrmHome::loginSucceeded()
 {
-    TDataModule1 &dm = DataModule1();
+    TDataModule1 &dm = m_context.DataModule;
     animateHideToCenter(kHideMs);
-    StartUserSession(dm.LoginResponse->data, loginChoices(), m_clientConfig, m_sysConfig);
+    StartUserSession(dm.LoginResponse->data, loginChoices(), m_context);
     sendOrder(otOpenMainWindows, QVariant::fromValue(static_cast<void *>(dm.LoginResponse.get())));
     m_closeEndsProgram = false;
     close();
@@ -493,10 +497,10 @@ void TfrmHome::imgEBackClick()
 
 void TfrmHome::imgE2BackClick()
 {
-    QString &pendingId = m_returnPanel == pnlLogin ? DataModule1().LoginResponse->RequestID
+    QString &pendingId = m_returnPanel == pnlLogin ? m_context.DataModule.LoginResponse->RequestID
                                                    : m_pendingRegistration->RequestID;
     const QString requestId = std::exchange(pendingId, QString());
-    DataModule1().AbortNetRequest(requestId);
+    m_context.DataModule.AbortNetRequest(requestId);
     showPanel(m_returnPanel);
 }
 

@@ -3,6 +3,7 @@
 // (uSessionStart: credentials stored, boss key, push session, tray menu), orders the main
 // windows and closes; closing it before that ends the program.
 
+#include "ClientContext.h"
 #include "uKwoBaseFrm.h"
 
 #include <QPointer>
@@ -36,6 +37,9 @@ public:
     static constexpr int kMaxNickChars = 8;
 
     // The record stores default to the program's own folder.
+    // The window works with the services of `context`.
+    explicit TfrmHome(const TClientContext &context);
+    // As above with the program's global services; the records default to the program's.
     explicit TfrmHome(TClientConfigOpt *clientConfig = nullptr, TSysConfigOpt *sysConfig = nullptr);
     ~TfrmHome() override;
 
@@ -113,8 +117,7 @@ private:
     void loginSucceeded();
     void showRegisterAnswer();
 
-    TClientConfigOpt &m_clientConfig;
-    TSysConfigOpt &m_sysConfig;
+    const TClientContext m_context;
     std::unique_ptr<TUserRegisterResponse> m_pendingRegistration;
     QPointer<QWidget> m_returnPanel;
     bool m_closeEndsProgram = true;

@@ -1,5 +1,6 @@
 #include "uSessionStart.h"
 
+#include "ClientContext.h"
 #include "UserLoginVo.h"
 #include "VelmorLog.h"
 #include "uClientConfig.h"
@@ -37,9 +38,9 @@ void storeLastLogin(const TUserLoginData &user, const TLoginChoices &choices, TS
         TSysConfigRec{choices.TypedLogin.left(kStoredLoginChars), user.ui_loginname.left(kStoredLoginChars)});
 }
 
-void registerBossKey(quint16 bossKey)
+void registerBossKey(TDataModule1 &dataModule, quint16 bossKey)
 {
-    if (bossKey != 0 && !DataModule1().RegisterBossKey(bossKey))
+    if (bossKey != 0 && !dataModule.RegisterBossKey(bossKey))
         ShowBossKeyRefusedBox(nullptr);
 }
 
@@ -51,14 +52,13 @@ void startPush(const TUserLoginData &user)
 
 } // namespace
 
-void StartUserSession(const TUserLoginData &user, const TLoginChoices &choices, TClientConfigOpt &clientConfig,
-                      TSysConfigOpt &sysConfig)
+void StartUserSession(const TUserLoginData &user, const TLoginChoices &choices, const TClientContext &context)
 {
-    const TClientConfigRec stored = storeLogin(user, choices, clientConfig);
-    storeLastLogin(user, choices, sysConfig);
-    registerBossKey(stored.BossKey);
+    const TClientConfigRec stored = storeLogin(user, choices, context.ClientConfig);
+    storeLastLogin(user, choices, context.SysConfig);
+    registerBossKey(context.DataModule, stored.BossKey);
     startPush(user);
-    DataModule1().EnableLoggedInItems();
+    context.DataModule.EnableLoggedInItems();
 }
 
 } // namespace velmor

@@ -8,9 +8,8 @@
 
 namespace velmor {
 
-class TClientConfigOpt;
-class TSysConfigOpt;
 class TUserLoginData;
+struct TClientContext;
 
 // What the user left in the login window.
 struct TLoginChoices
@@ -21,9 +20,8 @@ struct TLoginChoices
     bool SavePassword = false;
 };
 
-// Runs every step for `user`, in order; a step that fails is shown or logged and the
-// others still run.
-void StartUserSession(const TUserLoginData &user, const TLoginChoices &choices, TClientConfigOpt &clientConfig,
-                      TSysConfigOpt &sysConfig);
+// Runs every step for `user`, in order, with the services of `context`; a step that fails
+// is shown or logged and the others still run.
+void StartUserSession(const TUserLoginData &user, const TLoginChoices &choices, const TClientContext &context);
 
 } // namespace velmor

@@ -21,6 +21,7 @@
 #include "uPublicData.h"
 #include "uReleaseManager.h"
 #include "uStartConfirm.h"
+#include "uSysConfig.h"
 #include "uUpdate.h"
 #include "uKwoPublicFiles.h"
 #include "uKwoPublicInstall.h"
@@ -46,11 +47,11 @@ int main(int argc, char **argv)
     InstallSettingsLinks();
     InstallPrivateMessageLinks();
     InstallChannelLinks();
-    const TClientContext context{dataModule, GetClientConfigOpt(), AppSettings::get()};
+    const TClientContext context{dataModule, GetClientConfigOpt(), GetSysConfigOpt(), AppSettings::get()};
     TDesktopIntegration desktop;
     TfrmBoot boot(TBootWindowFactories{
-        .NewHome = [] {
-            auto *home = new TfrmHome;
+        .NewHome = [&context] {
+            auto *home = new TfrmHome(context);
             ConfirmGoodStartWhenShown(home, GetAppPath());
             return home;
         },

@@ -3,12 +3,14 @@
 #include "AppSettings.h"
 #include "uClientConfig.h"
 #include "uPublicData.h"
+#include "uSysConfig.h"
 
 namespace velmor {
 
-TClientContext GlobalClientContext(TClientConfigOpt *clientConfig)
+TClientContext GlobalClientContext(TClientConfigOpt *clientConfig, TSysConfigOpt *sysConfig)
 {
-    return {DataModule1(), clientConfig ? *clientConfig : GetClientConfigOpt(), AppSettings::get()};
+    return {DataModule1(), clientConfig ? *clientConfig : GetClientConfigOpt(),
+            sysConfig ? *sysConfig : GetSysConfigOpt(), AppSettings::get()};
 }
 
 } // namespace velmor

@@ -8,16 +8,18 @@ namespace velmor {
 struct AppSettings;
 class TClientConfigOpt;
 class TDataModule1;
+class TSysConfigOpt;
 
 struct TClientContext
 {
     TDataModule1 &DataModule;
-    TClientConfigOpt &ClientConfig;
+    TClientConfigOpt &ClientConfig;  // the per-user records
+    TSysConfigOpt &SysConfig;        // the record of the last login
     const AppSettings &Settings;
 };
 
-// The context of the program's global services, with `clientConfig` when given (windows
-// built outside `main`, such as in tests).
-TClientContext GlobalClientContext(TClientConfigOpt *clientConfig = nullptr);
+// The context of the program's global services, with `clientConfig` and `sysConfig` when
+// given (windows built outside `main`, such as in tests).
+TClientContext GlobalClientContext(TClientConfigOpt *clientConfig = nullptr, TSysConfigOpt *sysConfig = nullptr);
 
 } // namespace velmor
