@@ -31,14 +31,13 @@ void deliverAnswer(const Handler &handler, const Request &request, std::unique_p
 }
 
 template <class Request, class Response, class Operation, class Handler>
-void runCallThrough(const TKwoTimerRef &handBack, int intervalMs, Request request, Operation operation,
-                    Handler handler)
+void runCallThrough(const TKwoTimerRef &handBack, Request request, Operation operation, Handler handler)
 {
     static_assert(std::is_base_of_v<TBaseRequest, Request> && std::is_base_of_v<TBaseResponse, Response>);
     auto *ownRequest = new Request(std::move(request));
     ownRequest->ResultTimer = handBack;
     StartWorker(ownRequest, new Response,
-                [operation = std::move(operation), handler = std::move(handler), handBack, intervalMs](
+                [operation = std::move(operation), handler = std::move(handler), handBack](
                     TWorkerObj *, TBaseRequest *rq, TBaseResponse *rs) {
                     QString text;
                     try {
@@ -51,7 +50,7 @@ void runCallThrough(const TKwoTimerRef &handBack, int intervalMs, Request reques
                         text.clear();
                     }
                     CompleteResponse(*rq, *rs, text);
-                    handBack.Start(rq, rs, intervalMs, [handler](TKwoTimer *, TBaseRequest *q, TBaseResponse *s) {
+                    handBack.Start(rq, rs, 1, [handler](TKwoTimer *, TBaseRequest *q, TBaseResponse *s) {
                         const std::unique_ptr<Request> doneRequest(static_cast<Request *>(q));
                         deliverAnswer<Request, Response>(handler, *doneRequest,
                                                          std::unique_ptr<Response>(static_cast<Response *>(s)));
@@ -78,7 +77,7 @@ public:
 template <class Request, class Response, class Operation, class Handler>
 void RunCall(QObject *Owner, Request request, Operation operation, Handler handler)
 {
-    detail::runCallThrough<Request, Response>(NewReleasedKwoTimer(Owner)->Ref(), 1, std::move(request),
+    detail::runCallThrough<Request, Response>(NewReleasedKwoTimer(Owner)->Ref(), std::move(request),
                                               std::move(operation), std::move(handler));
 }
 
@@ -88,7 +87,7 @@ void RunCall(QObject *Owner, Request request, Operation operation, Handler handl
 template <class Request, class Response, class Operation, class Handler>
 void RunCallThrough(TKwoTimer *HandBack, Request request, Operation operation, Handler handler)
 {
-    detail::runCallThrough<Request, Response>(HandBack->Ref(), 1, std::move(request), std::move(operation),
+    detail::runCallThrough<Request, Response>(HandBack->Ref(), std::move(request), std::move(operation),
                                               std::move(handler));
 }
 
