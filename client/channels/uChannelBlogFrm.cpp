@@ -6,7 +6,6 @@
 #include "uChannelForms.h"
 #include "uFeedLoader.h"
 #include "uKwoPublicPicture.h"
-#include "uKwoThreadObj.h"
 #include "uMainFrm.h"
 #include "uPublicData.h"
 #include "uSendBlogFrm.h"
@@ -43,10 +42,9 @@ void postVisit(const QString &channelId, const QString &userId)
     TSaveChannelLogRequest visit;
     visit.ci_id = channelId;
     visit.ui_id = userId;
-    StartWorker(QString(), [visit](const QString &) {
+    PostCall("channel visit", std::move(visit), [](const TSaveChannelLogRequest &request, QString &text) {
         TSaveChannelLogResponse response;
-        QString text;
-        SaveChannelLog(visit, response, text);
+        SaveChannelLog(request, response, text);
     });
 }
 

@@ -4,6 +4,7 @@
 // opening another channel replaces the content.
 
 #include "GetChannelVo.h"
+#include "KindCodes.h"
 #include "uBlogNotice.h"
 #include "uKwoBaseFrm.h"
 
@@ -20,7 +21,7 @@ class TfrmChannelBlog : public TfrmKwoBase
     Q_OBJECT
 public:
     static constexpr int kInfoAttempts = 3;
-    inline static const QString kKind = QStringLiteral("109");
+    inline static const QString kKind = ListKind::kChannelMessages;
 
     TfrmChannelBlog();
 

@@ -1,6 +1,7 @@
 #include "uChannelLists.h"
 
 #include "ChannelProtocol.h"
+#include "KindCodes.h"
 #include "RunCall.h"
 #include "uChannelBlogFrm.h"
 #include "uChannelOptFrm.h"
@@ -21,9 +22,9 @@ using namespace Qt::StringLiterals;
 namespace velmor {
 namespace {
 
-const QString kOfficialKind = u"107"_s;
-const QString kOwnKind = u"108"_s;
-const QString kAllKind = u"106"_s;
+const QString &kOfficialKind = ListKind::kOfficialChannels;
+const QString &kOwnKind = ListKind::kOwnChannels;
+const QString &kAllKind = ListKind::kUserChannels;
 
 QString ownId()
 {

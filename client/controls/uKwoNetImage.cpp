@@ -1,13 +1,13 @@
 #include "uKwoNetImage.h"
 
-#include "KwoTimer.h"
-#include "MyBaseVo.h"
+#include "RunCall.h"
+#include "VelmorLog.h"
 #include "uKwoPublicNet.h"
 #include "uKwoPublicText.h"
-#include "uKwoThreadObj.h"
-#include "uReleaseManager.h"
 
 #include <QFile>
+#include <QTimer>
+#include <QUrl>
 
 #include <mutex>
 
@@ -36,20 +36,21 @@ private:
 
 namespace {
 
-// What a load hands to the UI thread: the picture (null after a cache hit or a failure).
-class TNetImageResult : public TRecord
+// A picture address as logged: without a query or user part, which may carry a signature.
+QString addressForLog(const QString &url)
 {
-public:
-    TNetImageResult(QString loadKey, TGraphic graphic, bool fromCache)
-        : LoadKey(std::move(loadKey)), Graphic(std::move(graphic)), FromCache(fromCache)
-    {
-    }
-    QString LoadKey;
-    TGraphic Graphic;
-    bool FromCache;
-};
+    return QUrl(url).toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+}
 
 } // namespace
+
+// What a load hands to the UI thread: the picture (null after a cache hit or a failure).
+struct TNetImageResult
+{
+    QString LoadKey;
+    TGraphic Graphic;
+    bool FromCache = false;
+};
 
 TKwoNetImage::TKwoNetImage(QWidget *parent)
     : TKwoImageButton(parent, /*pollOnlyWithMoveRes=*/false, /*stopOnlyWithDownRes=*/false)
@@ -72,9 +73,6 @@ void TKwoNetImage::LoadUrl(const QString &url)
     // URL must not replace the picture that the cache just gave.
     const QString key = NewGuidName();
     m_loadKey->set(key);
-    TKwoTimer *handBack = NewKwoTimer(this);
-    ReleaseManager().Release(handBack);
-    auto handler = [this](TRecord *result) { handOff(result); };
 
     const QString cacheFile = PictureCachePath(Url);
     if (QFile::exists(cacheFile)) {
@@ -85,43 +83,47 @@ void TKwoNetImage::LoadUrl(const QString &url)
             setGraphic(cached);
             if (HightQuality)
                 ShrinkPictureToClient(*this);
+        } else {
+            qCWarning(lcControls) << "cached picture not shown, unreadable or not decoded:" << cacheFile;
         }
         m_loadStatus = lsLoadSucc;
-        handBack->Start(new TNetImageResult(key, {}, /*fromCache=*/true), 1, handler);
+        // LoadComplete comes after LoadUrl has returned, as after a download.
+        QTimer::singleShot(1, this, [this, key] { handOff(TNetImageResult{key, {}, /*FromCache=*/true}); });
         return;
     }
 
     m_loadStatus = lsLoading;
-    StartWorker(key, [state = m_loadKey, url = Url, tries = TryTimes, timer = handBack->Ref(),
-                      handler](const QString &Text) {
-        for (int attempt = 0; attempt < tries; ++attempt) {
-            TGraphic graphic = LoadNetGraphic(url, false);
-            if (state->current() != Text || !graphic.isNull()) {
-                // A superseded result is still handed back (and dropped there) so that
-                // its hand-back timer fires and is released.
-                timer.Start(new TNetImageResult(Text, std::move(graphic), false), 1, handler);
-                return;
+    // A superseded result is still handed back, and dropped there.
+    RunWork(
+        this,
+        [state = m_loadKey, url = Url, tries = TryTimes, key] {
+            for (int attempt = 0; attempt < tries; ++attempt) {
+                TGraphic graphic = LoadNetGraphic(url, false);
+                if (state->current() != key || !graphic.isNull())
+                    return TNetImageResult{key, std::move(graphic), false};
             }
-        }
-        timer.Start(new TNetImageResult(Text, {}, false), 1, handler);
-    });
+            return TNetImageResult{key, {}, false};
+        },
+        [this](const TNetImageResult &result) { handOff(result); });
 }
 
-void TKwoNetImage::handOff(TRecord *record)
+void TKwoNetImage::handOff(const TNetImageResult &result)
 {
-    const std::unique_ptr<TNetImageResult> result(static_cast<TNetImageResult *>(record));
-    if (result->LoadKey != m_loadKey->current())
+    if (result.LoadKey != m_loadKey->current())
         return;
-    if (!result->FromCache) {
-        if (result->Graphic.isNull()) {
+    if (!result.FromCache) {
+        if (result.Graphic.isNull()) {
+            qCWarning(lcControls) << "picture not loaded:" << addressForLog(Url);
             m_loadStatus = lsLoadFailed;
         } else {
-            setGraphic(result->Graphic);
+            setGraphic(result.Graphic);
             if (HightQuality)
                 ShrinkPictureToClient(*this);
             const QString fileName = PictureCacheFileName(Url);
-            if (SaveGraphicToFile(result->Graphic, PictureCacheFolder(), fileName) == 0)
+            if (SaveGraphicToFile(result.Graphic, PictureCacheFolder(), fileName) == 0)
                 LocalPath = PictureCacheFolder() + fileName;
+            else
+                qCWarning(lcControls) << "picture not kept in the cache:" << PictureCacheFolder() + fileName;
             m_loadStatus = lsLoadSucc;
         }
     }

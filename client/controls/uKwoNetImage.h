@@ -9,8 +9,8 @@
 
 namespace velmor {
 
-class TRecord;
 struct TNetImageLoadKey;
+struct TNetImageResult;
 
 enum TLoadStatus { lsLoadReady, lsLoading, lsLoadSucc, lsLoadFailed };
 
@@ -38,8 +38,7 @@ public:
     TNotifyEvent LoadComplete;
 
 private:
-    void handOff(TRecord *result);
-    void startDownload(const QString &loadKey);
+    void handOff(const TNetImageResult &result);
 
     TLoadStatus m_loadStatus = lsLoadReady;
     std::shared_ptr<TNetImageLoadKey> m_loadKey; // shared with the download workers

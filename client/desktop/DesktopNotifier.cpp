@@ -3,6 +3,7 @@
 #include "ChannelProtocol.h"
 #include "DesktopOptions.h"
 #include "GetPieceVo.h"
+#include "KindCodes.h"
 #include "ServiceError.h"
 #include "uIMProc.h"
 #include "uPublicData.h"
@@ -95,13 +96,13 @@ bool TDesktopNotifier::countChanged(QString &last, const QString &count)
 
 void TDesktopNotifier::PushHandled(const TIMData &data)
 {
-    if (data.MsgType == u"user_occasionally"_s)
+    if (data.MsgType == PushType::kPrivateMessage)
         Notice(TPushNotice::PrivateMessage);
-    else if (data.MsgType == u"user_piece"_s && isNoteReply(data.Body))
+    else if (data.MsgType == PushType::kNoteReply && isNoteReply(data.Body))
         Notice(TPushNotice::NoteReply);
-    else if (data.MsgType == u"user_count"_s && data.CountType == u"0"_s && countChanged(m_lastMentionCount, data.Body))
+    else if (data.MsgType == PushType::kUserCount && data.CountType == CountType::kMentions && countChanged(m_lastMentionCount, data.Body))
         Notice(TPushNotice::Mention);
-    else if (data.MsgType == u"user_count"_s && data.CountType == u"3"_s && countChanged(m_lastFanCount, data.Body))
+    else if (data.MsgType == PushType::kUserCount && data.CountType == CountType::kNewFans && countChanged(m_lastFanCount, data.Body))
         Notice(TPushNotice::NewFan);
 }
 

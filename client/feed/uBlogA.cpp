@@ -30,6 +30,9 @@
 #include <QStyle>
 #include <QUrl>
 
+#include <functional>
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 using namespace velmor;
 
@@ -48,24 +51,32 @@ const QColor kBubbleLine(238, 238, 238);
 const QColor kSeparator(218, 218, 218);
 const QColor kMenuSelection(176, 176, 255);
 
-struct TKindLook
+// What a view kind (ViewKind 0 to 3) changes in a panel: the text widths and the buttons.
+struct TViewKindLook
 {
     int TextWidth;
-    int ForwardWidth;
+    int ForwardWidth;     // of the forwarded part's text
+    int CommentLeft;      // comment, forward and more in a row from here; kNoButton: none
+    int MoreOnlyLeft;     // only the more button, here; kNoButton: none
+    bool TalkLabel;       // "对TA说" under the age
 };
 
-TKindLook kindLook(int kind)
+constexpr int kNoButton = -1;
+
+// Indexed by view kind.
+const TViewKindLook kViewKinds[] = {
+    {185, 226, kNoButton, kNoButton, true},   // kViewChatRoom
+    {253, 226, 250, kNoButton, false},        // kViewWindowFeed
+    {185, 152, 175, kNoButton, false},        // kViewMainFeed
+    {303, 190, kNoButton, 345, false},        // kViewPrivateMessage
+};
+static_assert(std::size(kViewKinds) == kViewPrivateMessage + 1);
+// A kind outside the table: widths as kind 0, no buttons, no label.
+const TViewKindLook kOtherViewKind{185, 226, kNoButton, kNoButton, false};
+
+const TViewKindLook &viewKindLook(int kind)
 {
-    switch (kind) {
-    case 1:
-        return {253, 226};
-    case 2:
-        return {185, 152};
-    case 3:
-        return {303, 190};
-    default:
-        return {185, 226};
-    }
+    return kind >= 0 && kind < int(std::size(kViewKinds)) ? kViewKinds[kind] : kOtherViewKind;
 }
 
 struct TMenuItem
@@ -139,6 +150,69 @@ void setupContent(TContentEt &content, int left, int top, int maxWidth)
 QString withoutCrLf(QString text)
 {
     return text.remove(u"\r\n"_s);
+}
+
+using TBodyNotice = std::function<void(TBlogNoticeType type, const QString &value)>;
+
+// How a message body (text, picture, voice) is laid out; the panel and its forwarded part
+// differ only in these.
+struct TBodySpec
+{
+    int Left;
+    int Top;                   // below the name
+    int TextWidth;
+    int PictureUrlSeconds;
+    bool ReservesPictureBox;   // below the picture means below its whole box, else its real size
+};
+
+struct TBodyParts
+{
+    std::unique_ptr<TContentEt> Content;
+    std::unique_ptr<TContentImgEntity> Picture;
+    TVoicePnl *Voice = nullptr;
+    int Above = 0;             // below the text, or the name without text
+    int PictureBottom = -1;    // -1: no picture
+    int VoiceBottom = -1;      // -1: no voice
+};
+
+// Text below the name, picture below the text + 10, voice below the picture (or the text)
+// + 10; links and picture clicks become notices.
+TBodyParts layOutBody(QWidget *panel, TBlogCanvas *background, const TLoadNewInfo &message,
+                      const QString &createTimeMs, const TBodySpec &spec, const TBodyNotice &notice)
+{
+    TBodyParts parts;
+    parts.Above = spec.Top;
+    if (!message.mi_content.isEmpty()) {
+        parts.Content = std::make_unique<TContentEt>(panel, background);
+        setupContent(*parts.Content, spec.Left, spec.Top, spec.TextWidth);
+        parts.Content->OnLinkClick = [notice](int kind, const QString &value) {
+            notice(static_cast<TBlogNoticeType>(kind), value);
+        };
+        parts.Content->SetContent(withoutCrLf(message.mi_content), message.mi_content_blag);
+        parts.Above = parts.Content->Top + parts.Content->TextHeight;
+    }
+    if (!message.mi_image_b.isEmpty()) {
+        parts.Picture = std::make_unique<TContentImgEntity>(panel, background);
+        parts.Picture->SetPos(spec.Left, parts.Above + 10);
+        parts.Picture->MaxSize = QSize(kPicBox, kPicBox);
+        parts.Picture->LoadingResName = u"loading"_s;
+        parts.Picture->PicUrl = BlogAddressRule(message.mi_image_b, createTimeMs, spec.PictureUrlSeconds);
+        parts.Picture->OnPicClick = [notice](TContentImgEntity *picture) {
+            if (!picture->LocalPath.isEmpty() && QFileInfo::exists(picture->LocalPath))
+                notice(bntImgPic, picture->LocalPath);
+        };
+        parts.Picture->Show();
+        parts.PictureBottom = spec.ReservesPictureBox ? parts.Above + 10 + kPicBox
+                                                      : parts.Picture->BoxRect().bottom() + 1;
+    }
+    if (!message.mi_voice.isEmpty()) {
+        const int top = (parts.PictureBottom >= 0 ? parts.PictureBottom : parts.Above) + 10;
+        parts.Voice = makeVoice(panel, spec.Left, top, message.mi_id,
+                                BlogAddressRule(message.mi_voice, createTimeMs, kVoiceUrlSeconds),
+                                message.mi_duration);
+        parts.VoiceBottom = parts.Voice->geometry().bottom() + 1;
+    }
+    return parts;
 }
 
 bool loading(const TKwoNetImage *image)
@@ -237,41 +311,17 @@ TBlogAEx::TBlogAEx(QWidget *owner, const TLoadNewInfo &forwarded, int kind, cons
     lblTime->move(width() - 7 - lblTime->width(), 13);
     lblTime->setCursor(Qt::PointingHandCursor);
 
-    int bottom = lblName->geometry().bottom() + 1;
-    const int nameBottom = bottom;
-    if (!forwarded.mi_content.isEmpty()) {
-        m_content = std::make_unique<TContentEt>(this, m_bg);
-        setupContent(*m_content, lblName->x(), nameBottom, kindLook(kind).ForwardWidth);
-        m_content->OnLinkClick = [this](int noticeKind, const QString &value) {
-            notice(static_cast<TBlogNoticeType>(noticeKind), value);
-        };
-        m_content->SetContent(withoutCrLf(forwarded.mi_content), forwarded.mi_content_blag);
-        bottom = m_content->Top + m_content->TextHeight;
-    }
-    const int textBottom = bottom;
-    int lowest = bottom;
-    int voiceTop = textBottom + 10;
-    if (!forwarded.mi_image_b.isEmpty()) {
-        m_picture = std::make_unique<TContentImgEntity>(this, m_bg);
-        m_picture->SetPos(lblName->x(), textBottom + 10);
-        m_picture->MaxSize = QSize(kPicBox, kPicBox);
-        m_picture->LoadingResName = u"loading"_s;
-        m_picture->PicUrl = BlogAddressRule(forwarded.mi_image_b, createTimeMs, kExPictureUrlSeconds);
-        m_picture->OnPicClick = [this](TContentImgEntity *picture) {
-            if (!picture->LocalPath.isEmpty() && QFileInfo::exists(picture->LocalPath))
-                notice(bntImgPic, picture->LocalPath);
-        };
-        m_picture->Show();
-        const QRect box = m_picture->BoxRect();
-        lowest = qMax(lowest, box.bottom() + 1 + 5);
-        voiceTop = box.bottom() + 1 + 10;
-    }
-    if (!forwarded.mi_voice.isEmpty()) {
-        VoicePnl = makeVoice(this, lblName->x(), voiceTop, forwarded.mi_id,
-                             BlogAddressRule(forwarded.mi_voice, createTimeMs, kVoiceUrlSeconds),
-                             forwarded.mi_duration);
-        lowest = qMax(lowest, VoicePnl->geometry().bottom() + 1);
-    }
+    const TBodySpec spec{lblName->x(), lblName->geometry().bottom() + 1, viewKindLook(kind).ForwardWidth,
+                         kExPictureUrlSeconds, /*ReservesPictureBox=*/false};
+    TBodyParts body = layOutBody(this, m_bg, forwarded, createTimeMs, spec,
+                                 [this](TBlogNoticeType type, const QString &value) { notice(type, value); });
+    m_content = std::move(body.Content);
+    m_picture = std::move(body.Picture);
+    VoicePnl = body.Voice;
+    int lowest = body.Above;
+    if (body.PictureBottom >= 0)
+        lowest = qMax(lowest, body.PictureBottom + 5);
+    lowest = qMax(lowest, body.VoiceBottom);
     if (height() < lowest + 5)
         resize(width(), lowest + 5);
     m_bg->setGeometry(rect());
@@ -401,38 +451,15 @@ void TBlogA::buildHeader(const TLoadNewInfo &message)
 
 int TBlogA::buildBody(const TLoadNewInfo &message, int nameBottom)
 {
-    int textBottom = -1;
-    if (!message.mi_content.isEmpty()) {
-        m_content = std::make_unique<TContentEt>(this, m_bg);
-        setupContent(*m_content, kNameLeft, nameBottom, kindLook(ViewKind).TextWidth);
-        m_content->OnLinkClick = [this](int kind, const QString &value) {
-            notice(static_cast<TBlogNoticeType>(kind), value);
-        };
-        m_content->SetContent(withoutCrLf(message.mi_content), message.mi_content_blag);
-        textBottom = m_content->Top + m_content->TextHeight;
-    }
-    const int above = textBottom >= 0 ? textBottom : nameBottom;
-    int pictureBottom = -1;
-    if (m_hasPicture) {
-        m_picture = std::make_unique<TContentImgEntity>(this, m_bg);
-        m_picture->SetPos(kNameLeft, above + 10);
-        m_picture->MaxSize = QSize(kPicBox, kPicBox);
-        m_picture->LoadingResName = u"loading"_s;
-        m_picture->PicUrl = BlogAddressRule(message.mi_image_b, CreateTime, kPictureUrlSeconds);
-        m_picture->OnPicClick = [this](TContentImgEntity *picture) {
-            if (!picture->LocalPath.isEmpty() && QFileInfo::exists(picture->LocalPath))
-                notice(bntImgPic, picture->LocalPath);
-        };
-        m_picture->Show();
-        pictureBottom = above + 10 + kPicBox;
-    }
-    int voiceBottom = -1;
-    if (m_hasVoice) {
-        const int top = (pictureBottom >= 0 ? pictureBottom : above) + 10;
-        VoicePnl = makeVoice(this, kNameLeft, top, message.mi_id,
-                             BlogAddressRule(message.mi_voice, CreateTime, kVoiceUrlSeconds), message.mi_duration);
-        voiceBottom = VoicePnl->geometry().bottom() + 1;
-    }
+    const TBodySpec spec{kNameLeft, nameBottom, viewKindLook(ViewKind).TextWidth, kPictureUrlSeconds,
+                         /*ReservesPictureBox=*/true};
+    TBodyParts body = layOutBody(this, m_bg, message, CreateTime, spec,
+                                 [this](TBlogNoticeType type, const QString &value) { notice(type, value); });
+    m_content = std::move(body.Content);
+    m_picture = std::move(body.Picture);
+    VoicePnl = body.Voice;
+    const int above = body.Above;
+    const int voiceBottom = body.VoiceBottom;
     int exBottom = -1;
     const TLoadNewInfo &forwarded = Data->comment;
     if (!forwarded.mi_id.isEmpty()) {
@@ -468,12 +495,13 @@ void TBlogA::buildButtons(int top)
         image->show();
         return image;
     };
-    if (ViewKind == 1 || ViewKind == 2) {
-        imgPL = button(u"bt_pl"_s, ViewKind == 1 ? 250 : 175);
+    const TViewKindLook &look = viewKindLook(ViewKind);
+    if (look.CommentLeft != kNoButton) {
+        imgPL = button(u"bt_pl"_s, look.CommentLeft);
         imgZF = button(u"bt_zf"_s, imgPL->geometry().right() + 1 + 5);
         imgGD = button(u"bt_gd"_s, imgZF->geometry().right() + 1 + 5);
-    } else if (ViewKind == 3) {
-        imgGD = button(u"bt_gd"_s, 345);
+    } else if (look.MoreOnlyLeft != kNoButton) {
+        imgGD = button(u"bt_gd"_s, look.MoreOnlyLeft);
     }
     if (imgPL)
         feed::OnClicked(imgPL, [this] { commentOrForward(false); });
@@ -484,7 +512,7 @@ void TBlogA::buildButtons(int top)
         });
     if (imgGD)
         feed::OnClicked(imgGD, [this] { openMenu(); });
-    if (ViewKind != 0)
+    if (!look.TalkLabel)
         return;
     // The chat-room forward belongs to a button that stays hidden.
     imgZF = button(u"bt_zf"_s, 175);

@@ -39,6 +39,12 @@ enum TBlogMenuBit {
     mbDeletePrivate = 64,   // "删除私信"
 };
 
+// View kinds (TBlogA::ViewKind): a panel's text widths and buttons follow its kind.
+constexpr int kViewChatRoom = 0;        // chat-room lines: "对TA说", no buttons
+constexpr int kViewWindowFeed = 1;      // channel and personal-info windows
+constexpr int kViewMainFeed = 2;        // the main window's feeds
+constexpr int kViewPrivateMessage = 3;  // private messages and notes: only "more"
+
 // The captions of the more menu for a bit set, in menu order.
 QStringList BlogMenuCaptions(int bits);
 

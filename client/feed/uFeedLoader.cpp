@@ -1,11 +1,12 @@
 #include "uFeedLoader.h"
 
+#include "KindCodes.h"
 #include "KwoScrollBoxNew.h"
+#include "RunCall.h"
+#include "VelmorLog.h"
 #include "WeiboProtocol.h"
 #include "uBlogA.h"
 #include "uKwoPublicText.h"
-#include "uKwoThreadObj.h"
-#include "uReleaseManager.h"
 
 using namespace Qt::StringLiterals;
 using namespace velmor;
@@ -17,14 +18,14 @@ const QString kPageSize = u"15"_s;
 const QList<TFeedKind> &feedKinds()
 {
     static const QList<TFeedKind> kinds{
-        {u"100"_s, u"8"_s, true, false, false, kPageSize, 0, 0, 0, false},
-        {u"101"_s, u"3"_s, true, true, false, kPageSize, 2, mbCollect | mbDelete, mbCollect, false},
-        {u"102"_s, u"7"_s, true, true, false, kPageSize, 2, mbCollect | mbDelete, mbCollect, false},
-        {u"104"_s, u"4"_s, true, true, false, kPageSize, 2, mbCollect | mbDelete, mbCollect, false},
-        {u"105"_s, u"6"_s, true, true, false, kPageSize, 2, mbCollect | mbDelete, mbCollect, false},
-        {u"109"_s, u"0"_s, true, false, true, QString(), 1, mbCollect | mbDelete, mbCollect, true},
-        {u"110"_s, u"2"_s, false, true, false, kPageSize, 1, mbCollect | mbDelete, mbCollect, false},
-        {u"111"_s, u"5"_s, false, true, false, kPageSize, 1, mbDeleteCollect, mbDeleteCollect, false},
+        {ListKind::kChatRoom, u"8"_s, true, false, false, kPageSize, kViewChatRoom, 0, 0, false},
+        {ListKind::kMentions, u"3"_s, true, true, false, kPageSize, kViewMainFeed, mbCollect | mbDelete, mbCollect, false},
+        {ListKind::kFollowedUpdates, u"7"_s, true, true, false, kPageSize, kViewMainFeed, mbCollect | mbDelete, mbCollect, false},
+        {ListKind::kCommentsReceived, u"4"_s, true, true, false, kPageSize, kViewMainFeed, mbCollect | mbDelete, mbCollect, false},
+        {ListKind::kCommentsSent, u"6"_s, true, true, false, kPageSize, kViewMainFeed, mbCollect | mbDelete, mbCollect, false},
+        {ListKind::kChannelMessages, u"0"_s, true, false, true, QString(), kViewWindowFeed, mbCollect | mbDelete, mbCollect, true},
+        {ListKind::kUserMessages, u"2"_s, false, true, false, kPageSize, kViewWindowFeed, mbCollect | mbDelete, mbCollect, false},
+        {ListKind::kUserCollection, u"5"_s, false, true, false, kPageSize, kViewWindowFeed, mbDeleteCollect, mbDeleteCollect, false},
     };
     return kinds;
 }
@@ -73,7 +74,7 @@ QList<QWidget *> TFeedLoader::createItems(const TKwoDataList &dataList)
     items.reserve(dataList.size());
     for (const TKwoData &each : dataList) {
         auto *data = static_cast<TLoadNewData *>(each.get());
-        TBlogA *panel = CreateBlogA(m_box, data, kind ? kind->ViewKind : 2);
+        TBlogA *panel = CreateBlogA(m_box, data, kind ? kind->ViewKind : kViewMainFeed);
         panel->UserID = UserID;
         if (kind && kind->SendsChannel)
             panel->ChannelID = ChannelID;
@@ -97,27 +98,24 @@ void TFeedLoader::LoadFeed(const QString &type, const QString &action, const QSt
     if (!m_box)
         return;
     const TFeedKind *feed = FeedKindOf(kind);
-    auto request = std::make_unique<TLoadNewRequest>();
+    TLoadNewRequest request;
     if (action == kLoadMoreAction || action == kLoadNewAction) {
         auto *last = qobject_cast<TBlogA *>(m_box->LastItem());
         if (!last)
             return;
-        request->timeline = last->CreateTime;
+        request.timeline = last->CreateTime;
     }
-    request->RequestID = NewGuidName();
-    request->Context1 = action;
-    request->type = type;
+    request.RequestID = NewGuidName();
+    request.Context1 = action;
+    request.type = type;
     if (feed) {
-        request->size = feed->Size;
+        request.size = feed->Size;
         if (feed->SendsUser)
-            request->ui_id = feed->OwnUser ? UserID : FeedUserID;
+            request.ui_id = feed->OwnUser ? UserID : FeedUserID;
         if (feed->SendsChannel)
-            request->ci_id = ChannelID;
+            request.ci_id = ChannelID;
     }
-    TKwoTimer *timer = NewKwoTimer(this);
-    ReleaseManager().Release(timer);
-    request->ResultTimer = timer->Ref();
-    m_box->Param1 = request->RequestID;
+    m_box->Param1 = request.RequestID;
     m_box->Param2 = kind;
 
     setShown(m_emptyLabel, false);
@@ -131,43 +129,35 @@ void TFeedLoader::LoadFeed(const QString &type, const QString &action, const QSt
         setShown(m_loadMoreStrip, false);
     }
 
-    auto *response = new TLoadNewResponse;
-    StartWorker(request.release(), response, [this](TWorkerObj *, TBaseRequest *req, TBaseResponse *resp) {
-        auto *load = static_cast<TLoadNewRequest *>(req);
-        auto *loaded = static_cast<TLoadNewResponse *>(resp);
-        QString text;
-        LoadNew(*load, *loaded, text);
-        CompleteResponse(*load, *loaded, text);
-        const TKwoTimerRef timer = load->ResultTimer;
-        timer.Start(load, loaded, 1, [this](TKwoTimer *, TBaseRequest *doneRequest, TBaseResponse *doneResponse) {
-            answer(doneRequest, doneResponse);
-        });
-    });
+    RunCall<TLoadNewRequest, TLoadNewResponse>(
+        this, std::move(request), &LoadNew,
+        [this](const TLoadNewRequest &done, TLoadNewResponse &loaded) { answer(done, loaded); });
 }
 
-void TFeedLoader::answer(TBaseRequest *requestRecord, TBaseResponse *responseRecord)
+void TFeedLoader::answer(const TLoadNewRequest &request, TLoadNewResponse &response)
 {
-    std::unique_ptr<TLoadNewRequest> request(static_cast<TLoadNewRequest *>(requestRecord));
-    std::unique_ptr<TLoadNewResponse> response(static_cast<TLoadNewResponse *>(responseRecord));
     // A newer load started: its key replaced ours, so this answer is freed unseen.
-    if (!m_box || response->RequestID != m_box->Param1)
+    if (!m_box || response.RequestID != m_box->Param1)
         return;
-    const QString action = request->Context1;
-    if (response->status == kStatusNoAnswer) {
+    const QString action = request.Context1;
+    if (response.status == kStatusNoAnswer || response.status == kStatusFailure)
+        qCWarning(lcFeed) << "feed" << m_box->Param2 << action << "not loaded: status" << response.status
+                          << "error" << response.error;
+    if (response.status == kStatusNoAnswer) {
         if (action == kLoadMoreAction)
             m_box->ShowLastItem();
-    } else if (response->status != kStatusFailure) {
+    } else if (response.status != kStatusFailure) {
         TKwoDataList records;
-        records.reserve(qsizetype(response->data.size()));
-        for (std::unique_ptr<TLoadNewData> &record : response->data)
+        records.reserve(qsizetype(response.data.size()));
+        for (std::unique_ptr<TLoadNewData> &record : response.data)
             records.append(TKwoData(std::move(record)));
-        response->data.clear();
+        response.data.clear();
         const TAddMode mode = action == kLoadAction ? amReplace : action == kLoadMoreAction ? amAppend : amPrepend;
         m_box->AddData(records, mode);
         const TFeedKind *feed = FeedKindOf(m_box->Param2);
         const bool paging = action == kLoadAction || action == kLoadMoreAction;
-        const bool fewer = !request->size.isEmpty() && records.size() < request->size.toInt();
-        const bool ended = response->make == u"2"_s || (fewer && !(feed && feed->EndByMakeOnly));
+        const bool fewer = !request.size.isEmpty() && records.size() < request.size.toInt();
+        const bool ended = response.make == u"2"_s || (fewer && !(feed && feed->EndByMakeOnly));
         if (paging && ended) {
             m_box->LoadMoreStop = true;
             setShown(m_loadMoreStrip, false);
@@ -177,7 +167,7 @@ void TFeedLoader::answer(TBaseRequest *requestRecord, TBaseResponse *responseRec
     }
     setShown(m_loadingStrip, false);
     m_box->CanLoadMore = true;
-    Q_EMIT FeedAnswered(action, response->status);
+    Q_EMIT FeedAnswered(action, response.status);
 }
 
 void TFeedLoader::setShown(QWidget *widget, bool shown)

@@ -14,9 +14,8 @@ class QWidget;
 class TBlogA;
 
 namespace velmor {
-class TKwoTimer;
-class TBaseRequest;
-class TBaseResponse;
+class TLoadNewRequest;
+class TLoadNewResponse;
 } // namespace velmor
 
 // One feed kind: what a load request carries and how its panels look.
@@ -65,7 +64,7 @@ Q_SIGNALS:
 
 private:
     QList<QWidget *> createItems(const QList<std::shared_ptr<void>> &dataList);
-    void answer(velmor::TBaseRequest *request, velmor::TBaseResponse *response);
+    void answer(const velmor::TLoadNewRequest &request, velmor::TLoadNewResponse &response);
     static void setShown(QWidget *widget, bool shown);
 
     QPointer<velmor::TKwoScrollBoxNew> m_box;

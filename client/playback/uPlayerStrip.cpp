@@ -4,10 +4,11 @@
 #include "ChannelProtocol.h"
 #include "GetItemInfoVo.h"
 #include "KwoTimer.h"
+#include "RunCall.h"
 #include "SendPieceVo.h"
+#include "VelmorLog.h"
 #include "uKwoNetImage.h"
 #include "uKwoPublicPicture.h"
-#include "uKwoThreadObj.h"
 #include "uMusicPlayFrm.h"
 #include "uPublicData.h"
 #include "uVolumeTrackBar.h"
@@ -172,31 +173,27 @@ void TPlayerStrip::tmrCheckNewItemTimer()
 
 void TPlayerStrip::startItemRefresh()
 {
-    auto *request = new TGetItemInfoRequest;
-    request->ResultTimer = kwotmrGetItemInfo->Ref();
-    // The worker touches only the records and the timer reference; the hand-back runs on the
-    // UI thread and never after the strip (which owns the timer) is gone.
-    StartWorker(request, new TGetItemInfoResponse, [this](TWorkerObj *, TBaseRequest *req, TBaseResponse *resp) {
-        auto *infoRequest = static_cast<TGetItemInfoRequest *>(req);
-        QString text;
-        GetItemInfo(*infoRequest, static_cast<TGetItemInfoResponse &>(*resp), text);
-        CompleteResponse(*infoRequest, *resp, text);
-        infoRequest->ResultTimer.Start(req, resp, 1, [this](TKwoTimer *, TBaseRequest *doneReq, TBaseResponse *doneResp) {
-            delete doneReq;
-            kwotmrGetItemInfoTimer(std::unique_ptr<TGetItemInfoResponse>(static_cast<TGetItemInfoResponse *>(doneResp)));
+    // The worker touches only its own records; the hand-back runs on the UI thread and never
+    // after the strip (which owns the timer) is gone.
+    RunCallThrough<TGetItemInfoRequest, TGetItemInfoResponse>(
+        kwotmrGetItemInfo, TGetItemInfoRequest{}, &GetItemInfo,
+        [this](const TGetItemInfoRequest &, std::unique_ptr<TGetItemInfoResponse> response) {
+            kwotmrGetItemInfoTimer(std::move(response));
         });
-    });
 }
 
 void TPlayerStrip::kwotmrGetItemInfoTimer(std::unique_ptr<TGetItemInfoResponse> response)
 {
     if (response->status == kStatusNoAnswer) {
+        qCWarning(lcPlayback) << "programme not refreshed: no answer";
         if (m_variant == Variant::Main)
             m_lastItemRefresh = QDateTime();
         return;
     }
-    if (response->status == kStatusFailure)
+    if (response->status == kStatusFailure) {
+        qCWarning(lcPlayback) << "programme not refreshed: error" << response->error;
         return;
+    }
     const TGetItemInfo &item = response->data;
     lblZhuboName->setText(item.ei_nickname);
     lblItemName->setText(item.ii_name);

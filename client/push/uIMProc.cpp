@@ -1,6 +1,7 @@
 #include "uIMProc.h"
 
 #include "AppSettings.h"
+#include "KindCodes.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -12,8 +13,6 @@ const QByteArray kSession = QByteArrayLiteral("session");
 const QByteArray kReceiptId = QByteArrayLiteral("receipt-id");
 const QByteArray kType = QByteArrayLiteral("velmor.type");
 const QByteArray kCountType = QByteArrayLiteral("velmor.user_count_type");
-const QString kUserCount = QStringLiteral("user_count");
-const QString kChatRoom = QStringLiteral("chat_room");
 const QString kAutoAck = QStringLiteral("auto");
 
 QPointer<TDMIMProc> g_dmIMProc;
@@ -31,16 +30,16 @@ QString brokerAddress()
 void TIMDataQueue::QueueIMData(TIMData data)
 {
     const QMutexLocker locker(&m_lock);
-    if (data.MsgType == kUserCount) {
+    if (data.MsgType == velmor::PushType::kUserCount) {
         m_items.removeIf([&data](const TIMData &queued) {
-            return queued.MsgType == kUserCount && queued.CountType == data.CountType;
+            return queued.MsgType == velmor::PushType::kUserCount && queued.CountType == data.CountType;
         });
     }
     m_items.append(std::move(data));
     if (m_items.size() <= kMaxQueued)
         return;
     const auto chatLine = std::find_if(m_items.cbegin(), m_items.cend(),
-                                       [](const TIMData &queued) { return queued.MsgType == kChatRoom; });
+                                       [](const TIMData &queued) { return queued.MsgType == velmor::PushType::kChatRoomLine; });
     m_items.erase(chatLine != m_items.cend() ? chatLine : m_items.cbegin());
 }
 
@@ -131,7 +130,7 @@ void TDMIMProc::StompClient1Message(const velmor::StompFrame &frame)
         return;
     TIMData data;
     data.MsgType = QString::fromUtf8(frame.header(kType));
-    if (data.MsgType == kUserCount)
+    if (data.MsgType == velmor::PushType::kUserCount)
         data.CountType = QString::fromUtf8(frame.header(kCountType));
     data.Body = QString::fromUtf8(frame.body);
     currentReceiver()->QueueIMData(std::move(data));

@@ -1,9 +1,12 @@
 #include "uKwoThreadObj.h"
 
+#include "VelmorLog.h"
+
 #include <QCoreApplication>
 
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -58,8 +61,11 @@ void TWorkerObj::run()
             Proc(ObjArg);
         else if (TextProc)
             TextProc(TextArg);
+    } catch (const std::exception &error) {
+        // A worker never takes the program down; nothing is handed back.
+        qCWarning(lcService) << "worker ended by an exception, nothing handed back:" << error.what();
     } catch (...) {
-        // Swallowed: a worker never takes the program down; nothing is handed back.
+        qCWarning(lcService) << "worker ended by an exception, nothing handed back";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "uConfigFile.h"
 
+#include "VelmorLog.h"
 #include "uKwoPublicInstall.h"
 #include "uKwoPublicText.h"
 
@@ -38,13 +39,15 @@ QString readShortString(const QByteArray &record, qsizetype offset, qsizetype ca
 bool writeRecordFile(const QString &path, const QByteArray &record)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(record) != record.size()) {
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written && file.write(record) != record.size()) {
         file.cancelWriting();
-        return false;
+        written = false;
     }
-    return file.commit();
+    written = written && file.commit();
+    if (!written)
+        qCWarning(lcShell) << "configuration not written:" << path << file.errorString();
+    return written;
 }
 
 ReadOutcome readLastRecord(const QString &path, qsizetype recordSize, QByteArray &record)

@@ -1,6 +1,7 @@
 #include "uKwoPublicPicture.h"
 
 #include "AppSettings.h"
+#include "VelmorLog.h"
 #include "uKwoPublicRes.h"
 
 #include <QBuffer>
@@ -244,9 +245,13 @@ TGraphic loadResGraphic(const QString &resName)
 {
     const QString name = ScreenResName(resName);
     QByteArray data;
-    if (!LoadResStream(name, data))
+    if (!LoadResStream(name, data)) {
+        qCWarning(lcShell) << "resource picture missing:" << name;
         return {};
+    }
     TGraphic graphic = LoadGraphicFromData(data);
+    if (graphic.isNull())
+        qCWarning(lcShell) << "resource picture not decoded:" << name;
     graphic.image.setDevicePixelRatio(ResNamePixelRatio(name));
     return graphic;
 }

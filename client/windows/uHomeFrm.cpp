@@ -1,21 +1,19 @@
 #include "uHomeFrm.h"
 
-#include "AppSettings.h"
 #include "KwoEdit.h"
 #include "KwoTimer.h"
+#include "RunCall.h"
 #include "UserProtocol.h"
 #include "uClientConfig.h"
-#include "uIMProc.h"
 #include "uKwoImgMouseOpt.h"
 #include "uKwoLabel.h"
-#include "uKwoMsgBox.h"
 #include "uKwoPublicPicture.h"
 #include "uKwoPublicRes.h"
 #include "uKwoPublicText.h"
 #include "uKwoPublicWindow.h"
-#include "uKwoThreadObj.h"
 #include "uPasswordCipher.h"
 #include "uPublicData.h"
+#include "uSessionStart.h"
 #include "uSysConfig.h"
 
 #include <QApplication>
@@ -105,16 +103,15 @@ QString registerFailureText(const QString &error)
     return QStringLiteral("未知错误。");
 }
 
-QByteArray passwordKeyFor(const QString &loginName)
-{
-    return PasswordKey(AppSettings::get().PasswordKeyConstant, loginName);
-}
-
 } // namespace
 
 TfrmHome::TfrmHome(TClientConfigOpt *clientConfig, TSysConfigOpt *sysConfig)
-    : m_clientConfig(clientConfig ? *clientConfig : GetClientConfigOpt())
-    , m_sysConfig(sysConfig ? *sysConfig : GetSysConfigOpt())
+    : TfrmHome(GlobalClientContext(clientConfig, sysConfig))
+{
+}
+
+TfrmHome::TfrmHome(const TClientContext &context)
+    : m_context(context)
     , m_pendingRegistration(std::make_unique<TUserRegisterResponse>())
     , tmrLogin(NewKwoTimer(this))
     , tmrRegister(NewKwoTimer(this))
@@ -261,18 +258,18 @@ void TfrmHome::showEvent(QShowEvent *event)
 void TfrmHome::fillFromStoredCredentials()
 {
     TSysConfigRec last;
-    m_sysConfig.ReadConfig(last);
+    m_context.SysConfig.ReadConfig(last);
     if (last.LoginText.isEmpty()) {
         KwoEditUser->setFocus();
         return;
     }
     TClientConfigRec record;
-    m_clientConfig.ReadConfig(last.LoginName, record);
+    m_context.ClientConfig.ReadConfig(last.LoginName, record);
     KwoEditUser->setText(last.LoginText);
     KwoEditUser->SetInputLook(true);
 
     const auto fillPassword = [&] {
-        KwoEditPwd->setText(DecipherPassword(record.Password, passwordKeyFor(record.LoginName)));
+        KwoEditPwd->setText(DecipherPassword(record.Password, StoredPasswordKey(record.LoginName)));
         KwoEditPwd->SetInputLook(true);
     };
     if (record.AutoLogin) {
@@ -357,30 +354,23 @@ void TfrmHome::imgLoginClick()
         showError(error, pnlLogin);
         return;
     }
-    auto *request = new TUserLoginRequest;
-    request->loginname = typed(KwoEditUser).trimmed();
-    request->password = typed(KwoEditPwd).trimmed();
-    request->RequestID = NewGuidName();
-    DataModule1().LoginResponse->RequestID = request->RequestID;
+    TUserLoginRequest request;
+    request.loginname = typed(KwoEditUser).trimmed();
+    request.password = typed(KwoEditPwd).trimmed();
+    request.RequestID = NewGuidName();
+    m_context.DataModule.LoginResponse->RequestID = request.RequestID;
     showLoading(QStringLiteral("登录中..."), pnlLogin);
-
-    const TKwoTimerRef handBack = tmrLogin->Ref();
-    StartWorker(request, new TUserLoginResponse, [this, handBack](TWorkerObj *, TBaseRequest *rq, TBaseResponse *rs) {
-        QString text;
-        UserLogin(static_cast<TUserLoginRequest &>(*rq), static_cast<TUserLoginResponse &>(*rs), text);
-        CompleteResponse(*rq, *rs, text);
-        // The timer belongs to this window: a window that is gone frees the records instead.
-        handBack.Start(rq, rs, 1, [this](TKwoTimer *, TBaseRequest *q, TBaseResponse *s) { tmrLoginTimer(q, s); });
-    });
+    // The timer belongs to this window: a window that is gone frees the records instead.
+    RunCallThrough<TUserLoginRequest, TUserLoginResponse>(
+        tmrLogin, std::move(request), &UserLogin,
+        [this](const TUserLoginRequest &rq, std::unique_ptr<TUserLoginResponse> rs) { tmrLoginTimer(rq, std::move(rs)); });
 }
 
-void TfrmHome::tmrLoginTimer(TBaseRequest *request, TBaseResponse *response)
+void TfrmHome::tmrLoginTimer(const TUserLoginRequest &request, std::unique_ptr<TUserLoginResponse> fresh)
 {
-    std::unique_ptr<TBaseRequest> ownedRequest(request);
-    std::unique_ptr<TUserLoginResponse> fresh(static_cast<TUserLoginResponse *>(response));
-    TDataModule1 &dm = DataModule1();
+    TDataModule1 &dm = m_context.DataModule;
     // A cancelled or superseded login finds another id and changes nothing.
-    if (request->RequestID.isEmpty() || request->RequestID != dm.LoginResponse->RequestID)
+    if (request.RequestID.isEmpty() || request.RequestID != dm.LoginResponse->RequestID)
         return;
     if (fresh->status == kStatusNoAnswer) {
         dm.LoginResponse->status = fresh->status;
@@ -399,30 +389,19 @@ void TfrmHome::tmrLoginTimer(TBaseRequest *request, TBaseResponse *response)
 
 void TfrmHome::showLoginFailure()
 {
-    showError(loginFailureText(DataModule1().LoginResponse->error), pnlLogin);
+    showError(loginFailureText(m_context.DataModule.LoginResponse->error), pnlLogin);
+}
+
+TLoginChoices TfrmHome::loginChoices() const
+{
+    return {typed(KwoEditUser).trimmed(), KwoEditPwd->text(), isMarked(imgAutoLogin), isMarked(imgSavePwd)};
 }
 
 void TfrmHome::loginSucceeded()
 {
-    TDataModule1 &dm = DataModule1();
-    const TUserLoginData &user = dm.LoginResponse->data;
+    TDataModule1 &dm = m_context.DataModule;
     animateHideToCenter(kHideMs);
-
-    TClientConfigRec record;
-    m_clientConfig.ReadConfig(user.ui_loginname, record);
-    record.AutoLogin = isMarked(imgAutoLogin) ? 1 : 0;
-    record.SavePassword = isMarked(imgSavePwd) ? 1 : 0;
-    record.LoginName = user.ui_loginname.left(50);
-    // Stored whatever the marks say: they only decide what the next start fills in.
-    record.Password = EncipherPassword(KwoEditPwd->text(), passwordKeyFor(user.ui_loginname))
-                          .left(TClientConfigRec::kPasswordCapacity);
-    m_clientConfig.WriteConfig(record);
-    m_sysConfig.WriteConfig(TSysConfigRec{typed(KwoEditUser).trimmed().left(50), user.ui_loginname.left(50)});
-
-    if (record.BossKey != 0 && !dm.RegisterBossKey(record.BossKey))
-        ShowBossKeyRefusedBox(nullptr);
-    StartPush(UserBrokerConnectionString(user.ui_id, user.push_token), user.ui_id);
-    dm.EnableLoggedInItems();
+    StartUserSession(dm.LoginResponse->data, loginChoices(), m_context);
     sendOrder(otOpenMainWindows, QVariant::fromValue(static_cast<void *>(dm.LoginResponse.get())));
     m_closeEndsProgram = false;
     close();
@@ -456,29 +435,24 @@ void TfrmHome::imgRegClick()
         showError(error, pnlRegiste);
         return;
     }
-    auto *request = new TUserRegisterRequest;
-    request->email = typed(edtEmail).trimmed();
-    request->nickname = typed(edtNick).trimmed();
-    request->password = typed(edtPwd2);
-    request->flag = QStringLiteral("3");
-    request->RequestID = NewGuidName();
-    m_pendingRegistration->RequestID = request->RequestID;
+    TUserRegisterRequest request;
+    request.email = typed(edtEmail).trimmed();
+    request.nickname = typed(edtNick).trimmed();
+    request.password = typed(edtPwd2);
+    request.flag = QStringLiteral("3");
+    request.RequestID = NewGuidName();
+    m_pendingRegistration->RequestID = request.RequestID;
     showLoading(QStringLiteral("注册中..."), pnlRegiste);
-
-    const TKwoTimerRef handBack = tmrRegister->Ref();
-    StartWorker(request, new TUserRegisterResponse, [this, handBack](TWorkerObj *, TBaseRequest *rq, TBaseResponse *rs) {
-        QString text;
-        UserRegister(static_cast<TUserRegisterRequest &>(*rq), static_cast<TUserRegisterResponse &>(*rs), text);
-        CompleteResponse(*rq, *rs, text);
-        handBack.Start(rq, rs, 1, [this](TKwoTimer *, TBaseRequest *q, TBaseResponse *s) { tmrRegisterTimer(q, s); });
-    });
+    RunCallThrough<TUserRegisterRequest, TUserRegisterResponse>(
+        tmrRegister, std::move(request), &UserRegister,
+        [this](const TUserRegisterRequest &rq, std::unique_ptr<TUserRegisterResponse> rs) {
+            tmrRegisterTimer(rq, std::move(rs));
+        });
 }
 
-void TfrmHome::tmrRegisterTimer(TBaseRequest *request, TBaseResponse *response)
+void TfrmHome::tmrRegisterTimer(const TUserRegisterRequest &request, std::unique_ptr<TUserRegisterResponse> fresh)
 {
-    std::unique_ptr<TBaseRequest> ownedRequest(request);
-    std::unique_ptr<TUserRegisterResponse> fresh(static_cast<TUserRegisterResponse *>(response));
-    if (request->RequestID.isEmpty() || request->RequestID != m_pendingRegistration->RequestID)
+    if (request.RequestID.isEmpty() || request.RequestID != m_pendingRegistration->RequestID)
         return;
     m_pendingRegistration = std::move(fresh);
     showRegisterAnswer();
@@ -523,10 +497,10 @@ void TfrmHome::imgEBackClick()
 
 void TfrmHome::imgE2BackClick()
 {
-    QString &pendingId = m_returnPanel == pnlLogin ? DataModule1().LoginResponse->RequestID
+    QString &pendingId = m_returnPanel == pnlLogin ? m_context.DataModule.LoginResponse->RequestID
                                                    : m_pendingRegistration->RequestID;
     const QString requestId = std::exchange(pendingId, QString());
-    DataModule1().AbortNetRequest(requestId);
+    m_context.DataModule.AbortNetRequest(requestId);
     showPanel(m_returnPanel);
 }
 

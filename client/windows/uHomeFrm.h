@@ -1,8 +1,9 @@
 #pragma once
-// The first window: log in or register. On a successful login it stores the credentials,
-// registers the boss key, starts the push session, enables the tray menu, orders the main
+// The first window: log in or register. On a successful login it starts the user's session
+// (uSessionStart: credentials stored, boss key, push session, tray menu), orders the main
 // windows and closes; closing it before that ends the program.
 
+#include "ClientContext.h"
 #include "uKwoBaseFrm.h"
 
 #include <QPointer>
@@ -17,11 +18,13 @@ class TImage;
 class TKwoEdit;
 class TKwoLabel;
 class TKwoTimer;
-class TBaseRequest;
-class TBaseResponse;
+class TUserLoginRequest;
+class TUserLoginResponse;
+class TUserRegisterRequest;
 class TUserRegisterResponse;
 class TClientConfigOpt;
 class TSysConfigOpt;
+struct TLoginChoices;
 
 class TfrmHome : public TfrmKwoBase
 {
@@ -34,6 +37,9 @@ public:
     static constexpr int kMaxNickChars = 8;
 
     // The record stores default to the program's own folder.
+    // The window works with the services of `context`.
+    explicit TfrmHome(const TClientContext &context);
+    // As above with the program's global services; the records default to the program's.
     explicit TfrmHome(TClientConfigOpt *clientConfig = nullptr, TSysConfigOpt *sysConfig = nullptr);
     ~TfrmHome() override;
 
@@ -104,14 +110,14 @@ private:
 
     QString loginValidationError() const;
     QString registerValidationError() const;
-    void tmrLoginTimer(TBaseRequest *request, TBaseResponse *response);
-    void tmrRegisterTimer(TBaseRequest *request, TBaseResponse *response);
+    void tmrLoginTimer(const TUserLoginRequest &request, std::unique_ptr<TUserLoginResponse> fresh);
+    void tmrRegisterTimer(const TUserRegisterRequest &request, std::unique_ptr<TUserRegisterResponse> fresh);
     void showLoginFailure();
+    TLoginChoices loginChoices() const;
     void loginSucceeded();
     void showRegisterAnswer();
 
-    TClientConfigOpt &m_clientConfig;
-    TSysConfigOpt &m_sysConfig;
+    const TClientContext m_context;
     std::unique_ptr<TUserRegisterResponse> m_pendingRegistration;
     QPointer<QWidget> m_returnPanel;
     bool m_closeEndsProgram = true;

@@ -4,7 +4,6 @@
 #include "KwoScrollBox.h"
 #include "KwoScrollBoxNew.h"
 #include "KwoTimer.h"
-#include "uClientConfig.h"
 #include "uFeedLoader.h"
 #include "uPMsgGroupLoader.h"
 #include "uKwoImgMouseOpt.h"
@@ -33,14 +32,19 @@ using namespace Qt::StringLiterals;
 namespace velmor {
 
 TfrmMain::TfrmMain(TClientConfigOpt *clientConfig, std::shared_ptr<TUpdateChecker> updater)
-    : m_clientConfig(clientConfig ? *clientConfig : GetClientConfigOpt())
+    : TfrmMain(GlobalClientContext(clientConfig), std::move(updater))
+{
+}
+
+TfrmMain::TfrmMain(const TClientContext &context, std::shared_ptr<TUpdateChecker> updater)
+    : m_context(context)
     , m_updater(updater ? std::move(updater) : std::make_shared<TNoUpdateChecker>())
-    , m_ownId(DataModule1().LoginResponse ? DataModule1().LoginResponse->data.ui_id : QString())
+    , m_ownId(context.DataModule.LoginResponse ? context.DataModule.LoginResponse->data.ui_id : QString())
 {
     setWindowTitle(u"Velmor社交电台"_s);
-    DataModule1().MainFormRef = this;
+    m_context.DataModule.MainFormRef = this;
     setupUi();
-    frmPlayMusic().PlayUrl(AppSettings::get().StreamUrl, false);
+    frmPlayMusic().PlayUrl(m_context.Settings.StreamUrl, false);
     Strip->Start();
     if (DMIMProc())
         DMIMProc()->setReceiver(this);
@@ -51,11 +55,12 @@ TfrmMain::TfrmMain(TClientConfigOpt *clientConfig, std::shared_ptr<TUpdateChecke
     centreOnScreen();
     attachButtons();
     showHeader(pnlChatroom_top);
-    const QString nickname = DataModule1().LoginResponse ? DataModule1().LoginResponse->data.ui_nickname : QString();
+    const TDataModule1 &dm = m_context.DataModule;
+    const QString nickname = dm.LoginResponse ? dm.LoginResponse->data.ui_nickname : QString();
     setNickname(u"Hi "_s + nickname);
     showMarksFromLogin();
     imgMainPageClick();
-    m_updater->Prepare(GetAppPath(), GetAppPath() + u"update/"_s, AppSettings::get().UpdateManifestUrl);
+    m_updater->Prepare(GetAppPath(), GetAppPath() + u"update/"_s, m_context.Settings.UpdateManifestUrl);
     startUpdateCheck();
 }
 
@@ -63,7 +68,7 @@ TfrmMain::~TfrmMain()
 {
     if (DMIMProc())
         DMIMProc()->setReceiver(nullptr);
-    DataModule1().RemoveBossKeyWindow(this);
+    m_context.DataModule.RemoveBossKeyWindow(this);
 }
 
 void TfrmMain::setupUi()
@@ -222,7 +227,7 @@ void TfrmMain::setupList()
 void TfrmMain::setupTimers()
 {
     tmrImProcess = NewRepeatingTimer(this, kImProcessMs, [this] { tmrImProcessTimer(); });
-    tmrUpdate = NewRepeatingTimer(this, AppSettings::get().UpdateCheckIntervalMs, [this] { tmrUpdateTimer(); });
+    tmrUpdate = NewRepeatingTimer(this, m_context.Settings.UpdateCheckIntervalMs, [this] { tmrUpdateTimer(); });
     tmrSendHeartBeat = NewRepeatingTimer(this, kHeartbeatMs, [this] { tmrSendHeartBeatTimer(); });
     tmrUpdateExec = NewKwoTimer(this);
 }
@@ -303,9 +308,9 @@ void TfrmMain::NicknameChanged(const QString &nickname)
 
 void TfrmMain::showMarksFromLogin()
 {
-    if (!DataModule1().LoginResponse)
+    if (!m_context.DataModule.LoginResponse)
         return;
-    const TUserLoginData &user = DataModule1().LoginResponse->data;
+    const TUserLoginData &user = m_context.DataModule.LoginResponse->data;
     imgMentionMsgNew->setVisible(user.uc_new_at != u"0"_s);
     imgCommentMsgNew->setVisible(user.uc_new_comment != u"0"_s);
     imgLetterNewMsg->setVisible(user.uc_new_occasionally != u"0"_s);
@@ -347,12 +352,12 @@ void TfrmMain::showEvent(QShowEvent *event)
         animateSlideIn(kShowSlideMs, Qt::TopEdge);
     Strip->advtrckbrVoice->update();
     Strip->lblZhuboName->update();
-    DataModule1().AddBossKeyWindow(this);
+    m_context.DataModule.AddBossKeyWindow(this);
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    DataModule1().RemoveBossKeyWindow(this);
+    m_context.DataModule.RemoveBossKeyWindow(this);
     RefreshTrayArea();
     event->accept();
     QCoreApplication::quit();
@@ -385,14 +390,7 @@ void TfrmMain::imgMinClick()
 
 void TfrmMain::imgCloseClick()
 {
-    TClientConfigRec record;
-    const QString loginName = DataModule1().LoginResponse ? DataModule1().LoginResponse->data.ui_loginname : QString();
-    if (!m_clientConfig.ReadConfig(loginName, record))
-        return;
-    if (record.CloseAction == caHideToTray)
-        HideToTray(this);
-    else if (record.CloseAction == caClose)
-        close();
+    CloseByStoredAction(this, m_context);
 }
 
 void TfrmMain::imgSetClick()

@@ -3,6 +3,7 @@
 // toolbar, one list that switches between the chat room and the user's feeds, the bottom
 // bar with its new-item marks, and the periodic work (push queue, heartbeat, update check).
 
+#include "ClientContext.h"
 #include "KwoScrollBoxNew.h"
 #include "uBlogNotice.h"
 #include "uIMProc.h"
@@ -29,7 +30,6 @@ class TKwoTimer;
 class TPlayerStrip;
 class TPMsgGroupLoader;
 class TClientConfigOpt;
-class TRecord;
 
 class TfrmMain : public TfrmKwoBase, public TIMDataReceiver
 {
@@ -49,7 +49,10 @@ public:
     static constexpr int kStripExpandedHeight = 188;
     static constexpr int kNickColour = 4408131; // BGR, as the designer stored it
 
-    // clientConfig defaults to the program's record store; updater to "nothing to update".
+    // The window works with the services of `context`; updater defaults to "nothing to update".
+    explicit TfrmMain(const TClientContext &context, std::shared_ptr<TUpdateChecker> updater = {});
+    // As above with the program's global services; clientConfig defaults to the program's
+    // record store.
     explicit TfrmMain(TClientConfigOpt *clientConfig = nullptr, std::shared_ptr<TUpdateChecker> updater = {});
     ~TfrmMain() override;
 
@@ -188,7 +191,7 @@ private:
     void showMarksFromLogin();
     void centreOnScreen();
     void startUpdateCheck();
-    void tmrUpdateExecTimer(TRecord *result);
+    void tmrUpdateExecTimer(int files);
     bool dragsWindow(QObject *watched) const;
 
     // Lists (uMainFrmLists.cpp).
@@ -208,7 +211,7 @@ private:
     void playNoticeSound();
     void noticeSoundAndFlash();
 
-    TClientConfigOpt &m_clientConfig;
+    const TClientContext m_context;
     std::shared_ptr<TUpdateChecker> m_updater;
     QPointer<QWidget> m_currentHeader;
     TImage *m_selectedChannelTab = nullptr;

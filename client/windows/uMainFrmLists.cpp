@@ -2,6 +2,7 @@
 
 #include "uMainFrm.h"
 
+#include "KindCodes.h"
 #include "KwoScrollBoxNew.h"
 #include "uFeedLoader.h"
 #include "uKwoLabel.h"
@@ -57,28 +58,28 @@ void TfrmMain::imgMainPageClick()
     imgMainPageNewMsg->hide();
     imgJiao->move(97, 85);
     showHeader(pnlChatroom_top);
-    loadKind(u"100"_s);
+    loadKind(ListKind::kChatRoom);
 }
 
 void TfrmMain::imgMentionClick()
 {
     imgMentionMsgNew->hide();
     showHeader(pnlTD_top);
-    loadKind(u"101"_s);
+    loadKind(ListKind::kMentions);
 }
 
 void TfrmMain::imgFriendClick()
 {
     imgFriendMsgNew->hide();
     showHeader(pnlGZ_top);
-    loadKind(u"102"_s);
+    loadKind(ListKind::kFollowedUpdates);
 }
 
 void TfrmMain::imgLetterClick()
 {
     imgLetterNewMsg->hide();
     showHeader(pnlPMsgGroup_Top);
-    loadKind(u"103"_s);
+    loadKind(ListKind::kMessageGroups);
 }
 
 // New comments are received comments: a visible mark always opens the received tab.
@@ -90,7 +91,7 @@ void TfrmMain::imgCommentClick()
         lblRecvCommontClick();
         return;
     }
-    loadKind(imgPLHaveSend->isVisibleTo(this) ? u"105"_s : u"104"_s);
+    loadKind(imgPLHaveSend->isVisibleTo(this) ? ListKind::kCommentsSent : ListKind::kCommentsReceived);
 }
 
 void TfrmMain::lblRecvCommontClick()
@@ -99,7 +100,7 @@ void TfrmMain::lblRecvCommontClick()
     lblSendCommond->show();
     imgPLHaveSend->hide();
     lblRecvCommont->hide();
-    loadKind(u"104"_s);
+    loadKind(ListKind::kCommentsReceived);
 }
 
 void TfrmMain::lblSendCommondClick()
@@ -108,7 +109,7 @@ void TfrmMain::lblSendCommondClick()
     lblRecvCommont->show();
     imgPlHaveRecv->hide();
     lblSendCommond->hide();
-    loadKind(u"105"_s);
+    loadKind(ListKind::kCommentsSent);
 }
 
 void TfrmMain::imgChannelClick()
@@ -131,7 +132,9 @@ void TfrmMain::imgChanClick(TImage *tab)
         m_selectedChannelTab = tab;
     }
     sbxMyInfo->IfOtherType = tab == imgChanOfficial;
-    loadKind(tab == imgChanOfficial ? u"107"_s : tab == imgChanOwner ? u"108"_s : u"106"_s);
+    loadKind(tab == imgChanOfficial ? ListKind::kOfficialChannels
+             : tab == imgChanOwner  ? ListKind::kOwnChannels
+                                    : ListKind::kUserChannels);
 }
 
 void TfrmMain::showLoadMoreWhenScrollable()

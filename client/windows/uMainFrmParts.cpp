@@ -1,8 +1,11 @@
 #include "uMainFrmParts.h"
 
+#include "ClientContext.h"
+#include "uClientConfig.h"
 #include "uKwoLabel.h"
 #include "uMainFrmLinks.h"
 #include "uPlayerStrip.h"
+#include "uPublicData.h"
 #include "uKwoNetImage.h"
 #include "uKwoPublicPicture.h"
 
@@ -125,6 +128,19 @@ void HideToTray(QWidget *window)
         window->hide();
     else
         window->showMinimized();
+}
+
+void CloseByStoredAction(QWidget *window, const TClientContext &context)
+{
+    TClientConfigRec record;
+    const TDataModule1 &dm = context.DataModule;
+    const QString loginName = dm.LoginResponse ? dm.LoginResponse->data.ui_loginname : QString();
+    if (!context.ClientConfig.ReadConfig(loginName, record))
+        return;
+    if (record.CloseAction == caHideToTray)
+        HideToTray(window);
+    else if (record.CloseAction == caClose)
+        window->close();
 }
 
 } // namespace velmor

@@ -17,6 +17,7 @@ class TImage;
 class TKwoLabel;
 class TPlayerStrip;
 class TKwoNetImage;
+struct TClientContext;
 
 // A colour as the designer stored it: 0x00BBGGRR.
 QColor BgrColour(int bgr);
@@ -42,6 +43,9 @@ void PlacePlayerState(TPlayerStrip *strip, const QPoint &statePicture, const QRe
 // The close button's "hide": to the tray, or minimised on a desktop without one (a hidden
 // window could not be brought back there).
 void HideToTray(QWidget *window);
+// The close button of the main and mini windows: hides to the tray or closes `window` as
+// the logged-in user's stored close action says; asks nothing (the close event asks).
+void CloseByStoredAction(QWidget *window, const TClientContext &context);
 
 // Runs a link of a window built elsewhere, if one is there.
 inline void CallLink(const std::function<void()> &link)

@@ -5,9 +5,11 @@
 
 #include "AppSettings.h"
 #include "ChannelProtocol.h"
+#include "KindCodes.h"
 #include "KwoScrollBox.h"
 #include "KwoScrollBoxNew.h"
 #include "ServiceError.h"
+#include "VelmorLog.h"
 #include "WeiboProtocol.h"
 #include "uBlogA.h"
 #include "uKwoPublicPicture.h"
@@ -67,13 +69,13 @@ void TfrmMain::tmrImProcessTimer()
 
 void TfrmMain::handleIMData(const TIMData &data)
 {
-    if (data.MsgType == u"user_count"_s)
+    if (data.MsgType == PushType::kUserCount)
         handleUserCount(data);
-    else if (data.MsgType == u"user_piece"_s)
+    else if (data.MsgType == PushType::kNoteReply)
         handleNoteReply(data.Body);
-    else if (data.MsgType == u"user_occasionally"_s)
+    else if (data.MsgType == PushType::kPrivateMessage)
         handlePrivateMessage(data.Body);
-    else if (data.MsgType == u"chat_room"_s)
+    else if (data.MsgType == PushType::kChatRoomLine)
         handleChatRoomLine(data.Body);
     Q_EMIT IMDataHandled(data);
 }
@@ -90,7 +92,7 @@ void TfrmMain::playNoticeSound()
 void TfrmMain::noticeSoundAndFlash()
 {
     playNoticeSound();
-    DataModule1().StartFlash(true);
+    m_context.DataModule.StartFlash(true);
 }
 
 // The mark always shows; sound and flash only for a count not announced before.
@@ -106,18 +108,18 @@ void TfrmMain::announceCount(TImage *mark, QString &lastCount, const QString &co
 void TfrmMain::handleUserCount(const TIMData &data)
 {
     const QString &kind = data.CountType;
-    if (kind == u"0"_s) {
+    if (kind == CountType::kMentions) {
         announceCount(imgMentionMsgNew, m_lastAtCount, data.Body);
-    } else if (kind == u"1"_s) {
+    } else if (kind == CountType::kComments) {
         announceCount(imgCommentMsgNew, m_lastCommentCount, data.Body);
-    } else if (kind == u"2"_s) {
+    } else if (kind == CountType::kPrivateMessages) {
         imgLetterNewMsg->show();
-    } else if (kind == u"3"_s) {
+    } else if (kind == CountType::kNewFans) {
         if (MainWindowLinks().NotifyNewFan)
             MainWindowLinks().NotifyNewFan(m_ownId, data.Body);
-        if (DataModule1().LoginResponse)
-            DataModule1().LoginResponse->data.uc_new_fans = data.Body;
-    } else if (kind == u"4"_s) {
+        if (m_context.DataModule.LoginResponse)
+            m_context.DataModule.LoginResponse->data.uc_new_fans = data.Body;
+    } else if (kind == CountType::kFollowedUpdates) {
         announceCount(imgFriendMsgNew, m_lastFeedCount, data.Body);
     }
 }
@@ -129,7 +131,8 @@ void TfrmMain::handleNoteReply(const QString &body)
     TGetPieceResponse piece;
     try {
         GetPiece(body, piece);
-    } catch (const ServiceError &) {
+    } catch (const ServiceError &error) {
+        qCWarning(lcWindows) << "pushed note reply dropped:" << error.what();
         return;
     }
     auto *panel = new TSmallNoteReBackPanel(sbxSmallNoteReBack);
@@ -170,8 +173,8 @@ void TfrmMain::handlePrivateMessage(const QString &body)
     if (sender < 0)
         return;
     if (sender != 0) {
-        DataModule1().AddUnreadPmUser(QString::number(sender));
-        DataModule1().StartFlash(true);
+        m_context.DataModule.AddUnreadPmUser(QString::number(sender));
+        m_context.DataModule.StartFlash(true);
         showUnreadGroup(QString::number(sender));
     }
     imgLetterNewMsg->show();
@@ -193,20 +196,22 @@ void TfrmMain::showUnreadGroup(const QString &sender)
 
 void TfrmMain::handleChatRoomLine(const QString &body)
 {
-    if (auto *mini = qobject_cast<TfrmMainSmall *>(DataModule1().MiniFormRef.data()))
+    if (auto *mini = qobject_cast<TfrmMainSmall *>(m_context.DataModule.MiniFormRef.data()))
         mini->imgMainPageNewMsg->show();
-    if (sbxMyInfo->Param2 == u"100"_s) {
+    if (sbxMyInfo->Param2 == ListKind::kChatRoom) {
         auto line = std::make_shared<TLoadNewData>();
         QString text;
         LoadNewData(body, *line, text);
         if (!text.isEmpty()) {
             // Pictures and voices are fetched by the server's numeric address.
-            const AppSettings &settings = AppSettings::get();
+            const AppSettings &settings = m_context.Settings;
             if (!settings.ImageHost.isEmpty()) {
                 line->message.mi_image_b.replace(settings.ImageHost, settings.ImageHostAddress);
                 line->message.mi_voice.replace(settings.ImageHost, settings.ImageHostAddress);
             }
             m_chatLines.prepend(line);
+        } else {
+            qCWarning(lcWindows) << "pushed chat-room line dropped: not decodable";
         }
     }
     if (m_currentHeader != pnlChatroom_top)
@@ -220,7 +225,7 @@ void TfrmMain::handleChatRoomLine(const QString &body)
 void TfrmMain::flushChatRoomLines()
 {
     const TKwoDataList lines = std::exchange(m_chatLines, {});
-    if (lines.isEmpty() || sbxMyInfo->Param2 != u"100"_s)
+    if (lines.isEmpty() || sbxMyInfo->Param2 != ListKind::kChatRoom)
         return;
     sbxMyInfo->AddData(lines, amPrepend);
     auto *top = qobject_cast<TBlogA *>(sbxMyInfo->items().value(0));

@@ -4,11 +4,11 @@
 
 #include "HeartbeatVo.h"
 #include "KwoTimer.h"
+#include "RunCall.h"
 #include "UserProtocol.h"
 #include "uKwoMsgBox.h"
 #include "uKwoPublicFiles.h"
 #include "uKwoPublicProcesses.h"
-#include "uKwoThreadObj.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -23,26 +23,15 @@ const QString kHeartbeatFlag = u"3"_s;
 const QString kLauncherName = u"VelmorFmBoot"_s;
 const QString kShortcutName = u"Velmor社交电台"_s;
 
-// What the update worker hands back.
-class TUpdateCheckResult : public TRecord
-{
-public:
-    int Files = 0;
-};
-
 } // namespace
 
 // The answer is of no interest: the call only tells the service the user is still here.
 void TfrmMain::tmrSendHeartBeatTimer()
 {
-    auto *request = new THeartbeatRequest;
-    request->ui_id = m_ownId;
-    request->flag = kHeartbeatFlag;
-    StartWorker(request, [](TRecord *record) {
-        std::unique_ptr<THeartbeatRequest> owned(static_cast<THeartbeatRequest *>(record));
-        QString text;
-        SendHeartbeat(*owned, text);
-    });
+    THeartbeatRequest request;
+    request.ui_id = m_ownId;
+    request.flag = kHeartbeatFlag;
+    PostCall("heartbeat", std::move(request), &SendHeartbeat);
 }
 
 void TfrmMain::tmrUpdateTimer()
@@ -56,19 +45,16 @@ void TfrmMain::startUpdateCheck()
     if (m_updateRunning)
         return;
     m_updateRunning = true;
-    auto *carrier = new TUpdateCheckResult;
-    StartWorker(carrier, [updater = m_updater, timer = tmrUpdateExec->Ref(), this](TRecord *record) {
-        static_cast<TUpdateCheckResult *>(record)->Files = updater->CheckForUpdates();
-        timer.Start(record, kUpdateHandBackMs, [this](TRecord *done) { tmrUpdateExecTimer(done); });
-    });
+    RunWorkThrough(
+        tmrUpdateExec, [updater = m_updater] { return updater->CheckForUpdates(); },
+        [this](int files) { tmrUpdateExecTimer(files); }, kUpdateHandBackMs);
 }
 
 // The running mark stays set while the question is open, so no second check and no second
 // question start before the user answered.
-void TfrmMain::tmrUpdateExecTimer(TRecord *result)
+void TfrmMain::tmrUpdateExecTimer(int files)
 {
-    std::unique_ptr<TUpdateCheckResult> owned(static_cast<TUpdateCheckResult *>(result));
-    if (owned->Files <= 0) {
+    if (files <= 0) {
         m_updateRunning = false;
         return;
     }

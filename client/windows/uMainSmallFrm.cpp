@@ -1,6 +1,5 @@
 #include "uMainSmallFrm.h"
 
-#include "uClientConfig.h"
 #include "uKwoImgMouseOpt.h"
 #include "uKwoNetImage.h"
 #include "uKwoPublicPicture.h"
@@ -23,10 +22,15 @@ using namespace Qt::StringLiterals;
 namespace velmor {
 
 TfrmMainSmall::TfrmMainSmall(TClientConfigOpt *clientConfig)
-    : m_clientConfig(clientConfig ? *clientConfig : GetClientConfigOpt())
+    : TfrmMainSmall(GlobalClientContext(clientConfig))
+{
+}
+
+TfrmMainSmall::TfrmMainSmall(const TClientContext &context)
+    : m_context(context)
 {
     setWindowTitle(u"Velmor社交电台"_s);
-    DataModule1().MiniFormRef = this;
+    m_context.DataModule.MiniFormRef = this;
     setupUi();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
@@ -38,7 +42,7 @@ TfrmMainSmall::TfrmMainSmall(TClientConfigOpt *clientConfig)
 
 TfrmMainSmall::~TfrmMainSmall()
 {
-    DataModule1().RemoveBossKeyWindow(this);
+    m_context.DataModule.RemoveBossKeyWindow(this);
 }
 
 void TfrmMainSmall::setupUi()
@@ -125,14 +129,7 @@ void TfrmMainSmall::imgMinClick()
 
 void TfrmMainSmall::imgCloseClick()
 {
-    TClientConfigRec record;
-    const QString loginName = DataModule1().LoginResponse ? DataModule1().LoginResponse->data.ui_loginname : QString();
-    if (!m_clientConfig.ReadConfig(loginName, record))
-        return;
-    if (record.CloseAction == caHideToTray)
-        HideToTray(this);
-    else if (record.CloseAction == caClose)
-        close();
+    CloseByStoredAction(this, m_context);
 }
 
 void TfrmMainSmall::showEvent(QShowEvent *event)
@@ -140,12 +137,12 @@ void TfrmMainSmall::showEvent(QShowEvent *event)
     TfrmKwoBase::showEvent(event);
     Strip->advtrckbrVoice->update();
     Strip->SyncVolumeBar();
-    DataModule1().AddBossKeyWindow(this);
+    m_context.DataModule.AddBossKeyWindow(this);
 }
 
 void TfrmMainSmall::closeEvent(QCloseEvent *event)
 {
-    DataModule1().RemoveBossKeyWindow(this);
+    m_context.DataModule.RemoveBossKeyWindow(this);
     RefreshTrayArea();
     event->accept();
     QCoreApplication::quit();

@@ -2,6 +2,7 @@
 // The compact view of the logged-in client: the programme on air, the player strip and a
 // toolbar whose chat-room and channel buttons switch back to the full view.
 
+#include "ClientContext.h"
 #include "uKwoBaseFrm.h"
 
 namespace velmor {
@@ -15,7 +16,10 @@ class TfrmMainSmall : public TfrmKwoBase
 {
     Q_OBJECT
 public:
-    // clientConfig defaults to the program's record store.
+    // The window works with the services of `context`.
+    explicit TfrmMainSmall(const TClientContext &context);
+    // As above with the program's global services; clientConfig defaults to the program's
+    // record store.
     explicit TfrmMainSmall(TClientConfigOpt *clientConfig = nullptr);
     ~TfrmMainSmall() override;
 
@@ -47,7 +51,7 @@ private:
     void setupUi();
     void attachButtons();
 
-    TClientConfigOpt &m_clientConfig;
+    const TClientContext m_context;
 };
 
 } // namespace velmor

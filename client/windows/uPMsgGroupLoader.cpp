@@ -3,6 +3,7 @@
 #include "GetMessageGroupVo.h"
 #include "RunCall.h"
 #include "UserProtocol.h"
+#include "VelmorLog.h"
 #include "WeiboProtocol.h"
 #include "uKwoPublicText.h"
 #include "uPMsgGroupPanel.h"
@@ -109,6 +110,9 @@ void TPMsgGroupLoader::Load(const QString &action)
 
 void TPMsgGroupLoader::answer(const QString &action, int page, TGetMessageGroupResponse &response)
 {
+    if (response.status == kStatusNoAnswer || response.status == kStatusFailure)
+        qCWarning(lcWindows) << "private-message groups" << action << "not loaded: status" << response.status
+                             << response.error;
     if (response.status == kStatusNoAnswer) {
         if (action == kLoadMoreAction)
             m_box->ShowLastItem();

@@ -2,6 +2,7 @@
 // The main window's list kind "103": pages of private-message groups, ten at a time, shown
 // as group panels, marked unread for senders in the unread set.
 
+#include "KindCodes.h"
 #include "KwoScrollBoxNew.h"
 #include "uBlogNotice.h"
 
@@ -17,7 +18,7 @@ class TPMsgGroupLoader : public QObject
     Q_OBJECT
 public:
     static constexpr int kPageSize = 10;
-    inline static const QString kKind = QStringLiteral("103");
+    inline static const QString kKind = ListKind::kMessageGroups;
 
     // The strips and the empty label may be null; the loader only shows and hides them.
     TPMsgGroupLoader(TKwoScrollBoxNew *box, QWidget *loadingStrip, QWidget *loadMoreStrip, QWidget *emptyLabel,

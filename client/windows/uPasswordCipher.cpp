@@ -1,5 +1,7 @@
 #include "uPasswordCipher.h"
 
+#include "AppSettings.h"
+
 #include <nettle/des.h>
 
 namespace velmor {
@@ -23,6 +25,11 @@ QByteArray PasswordKey(const QString &constant, const QString &loginName)
     QByteArray key = (constant + loginName).toUtf8().left(kBlock);
     key.append(QByteArray(kBlock - key.size(), '\0'));
     return key;
+}
+
+QByteArray StoredPasswordKey(const QString &loginName)
+{
+    return PasswordKey(AppSettings::get().PasswordKeyConstant, loginName);
 }
 
 QByteArray EncipherPassword(const QString &password, const QByteArray &key)

@@ -11,6 +11,9 @@ namespace velmor {
 // The 8-byte key: constant followed by the login name, first 8 bytes, NUL-padded.
 QByteArray PasswordKey(const QString &constant, const QString &loginName);
 
+// The key of the stored password of `loginName`: PasswordKey with the program's constant.
+QByteArray StoredPasswordKey(const QString &loginName);
+
 // Raw cipher bytes of the password (ASCII), NUL-padded to a multiple of 8.
 QByteArray EncipherPassword(const QString &password, const QByteArray &key);
 

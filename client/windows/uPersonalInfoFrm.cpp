@@ -3,8 +3,10 @@
 #include "AppSettings.h"
 #include "AttentionUserVo.h"
 #include "CancelAttentionUserVo.h"
+#include "KindCodes.h"
 #include "RunCall.h"
 #include "UserProtocol.h"
+#include "VelmorLog.h"
 #include "WeiboProtocol.h"
 #include "uErrorHintFrm.h"
 #include "uFeedLoader.h"
@@ -32,8 +34,6 @@ using namespace Qt::StringLiterals;
 namespace velmor {
 namespace {
 
-const QString kFollowsKind = u"112"_s;
-const QString kFansKind = u"113"_s;
 const QString kFollowHint = u"bt_jiaa"_s;
 const QString kUnfollowHint = u"bt_jiana"_s;
 constexpr int kHintFailure = 1;
@@ -58,7 +58,7 @@ QStringList &newFans()
 
 bool isContactKind(const QString &kind)
 {
-    return kind == kFollowsKind || kind == kFansKind;
+    return kind == ListKind::kFollows || kind == ListKind::kFans;
 }
 
 bool isKnownRelation(const QString &relation)
@@ -271,6 +271,9 @@ void TfrmPersonalInfo::RequestProfile()
                                                      if (answer.status != kStatusNoAnswer
                                                          && answer.status != kStatusFailure)
                                                          showProfile(answer);
+                                                     else
+                                                         qCWarning(lcWindows) << "profile not loaded: status"
+                                                                              << answer.status << answer.error;
                                                      Q_EMIT ProfileAnswered(answer.status);
                                                  });
 }
@@ -395,17 +398,17 @@ void TfrmPersonalInfo::imgBlogClick(QWidget *clicked)
     }
     pnlInduduce->hide();
     if (tab == imgBlog) {
-        FeedLoader->LoadFeed(kLoadAction, u"110"_s);
+        FeedLoader->LoadFeed(kLoadAction, ListKind::kUserMessages);
     } else if (tab == imgSC) {
-        FeedLoader->LoadFeed(kLoadAction, u"111"_s);
+        FeedLoader->LoadFeed(kLoadAction, ListKind::kUserCollection);
     } else if (tab == imgGZ) {
-        sbxMyInfo->Param2 = kFollowsKind;
+        sbxMyInfo->Param2 = ListKind::kFollows;
         loadContacts(kLoadAction);
     } else if (tab == imgFS) {
         newFans().removeAll(m_viewerId);
         if (isOwnProfile() && DataModule1().LoginResponse)
             DataModule1().LoginResponse->data.uc_new_fans = u"0"_s;
-        sbxMyInfo->Param2 = kFansKind;
+        sbxMyInfo->Param2 = ListKind::kFans;
         loadContacts(kLoadAction);
     } else if (tab == imgIntroduce) {
         pnlInduduce->show();
@@ -418,7 +421,7 @@ void TfrmPersonalInfo::loadContacts(const QString &action)
     TLoadUserInfoRequest request;
     request.ui_id = m_shownId;
     request.lu_id = m_viewerId;
-    request.type = sbxMyInfo->Param2 == kFollowsKind ? u"0"_s : u"1"_s;
+    request.type = sbxMyInfo->Param2 == ListKind::kFollows ? u"0"_s : u"1"_s;
     request.size = QString::number(kPageSize);
     request.RequestID = NewGuidName();
     request.Context1 = action;
@@ -451,6 +454,8 @@ void TfrmPersonalInfo::loadContacts(const QString &action)
 
 void TfrmPersonalInfo::showContacts(const QString &action, const QString &kind, TLoadUserInfoResponse &answer)
 {
+    if (answer.status == kStatusNoAnswer || answer.status == kStatusFailure)
+        qCWarning(lcWindows) << "contacts" << kind << action << "not loaded: status" << answer.status << answer.error;
     if (answer.status == kStatusNoAnswer) {
         if (action == kLoadMoreAction)
             sbxMyInfo->ShowLastItem();
@@ -547,7 +552,7 @@ void TfrmPersonalInfo::settleFollow(const QString &targetId, bool follow, const 
     if (!succeeded && targetId == m_shownId)
         setFollowButton(!follow);
     TLinkmanPanel *view = contactView(targetId);
-    if (succeeded && view && !follow && sbxMyInfo->Param2 == kFollowsKind && isOwnProfile())
+    if (succeeded && view && !follow && sbxMyInfo->Param2 == ListKind::kFollows && isOwnProfile())
         sbxMyInfo->RemoveItemsByID({targetId});
     else if (view)
         SetLinkmanRelation(view, succeeded && isKnownRelation(relation) ? relation : view->Record().attention.ua_type);

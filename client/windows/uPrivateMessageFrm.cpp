@@ -6,6 +6,7 @@
 #include "RunCall.h"
 #include "ServiceError.h"
 #include "UserProtocol.h"
+#include "VelmorLog.h"
 #include "uBlogA.h"
 #include "uComposerKit.h"
 #include "uErrorHintFrm.h"
@@ -33,7 +34,6 @@ namespace {
 
 enum THintKind { hkSuccess = 0, hkFailure = 1 };
 
-constexpr int kViewKind = 3;
 constexpr int kMoreButton = 1;
 const QPoint kCornerPlace(24, 24);
 const QString kClientSource = u"3"_s;
@@ -166,8 +166,10 @@ void TfrmPrivateMessage::LoadConversation()
         this, std::move(request), &GetMessageGroup,
         [this](const TGetMessageGroupRequest &, TGetMessageGroupResponse &response) {
             m_loading = false;
-            if (response.status == kStatusNoAnswer || response.status == kStatusFailure)
+            if (response.status == kStatusNoAnswer || response.status == kStatusFailure) {
+                qCWarning(lcWindows) << "conversation not opened: status" << response.status << response.error;
                 return;
+            }
             const QString own = ownId();
             for (const auto &group : response.data) {
                 if (group->ui_id == own) {
@@ -196,8 +198,11 @@ void TfrmPrivateMessage::loadPage(int page)
     RunCall<TGetMessageRequest, TGetMessageResponse>(
         this, std::move(request), &GetMessage, [this, page](const TGetMessageRequest &, TGetMessageResponse &response) {
             m_loading = false;
-            if (response.status == kStatusNoAnswer || response.status == kStatusFailure)
+            if (response.status == kStatusNoAnswer || response.status == kStatusFailure) {
+                qCWarning(lcWindows) << "private messages page" << page << "not loaded: status" << response.status
+                                     << response.error;
                 return;
+            }
             std::vector<std::unique_ptr<TSendMessageData>> messages;
             for (auto &message : response.data)
                 messages.push_back(std::move(message));
@@ -219,7 +224,7 @@ void TfrmPrivateMessage::showPage(int page, std::vector<std::unique_ptr<TSendMes
 
 TBlogA *TfrmPrivateMessage::newView(std::unique_ptr<TSendMessageData> message)
 {
-    TBlogA *view = CreateBlogAFromMessage(sbxMsg->content(), std::move(message), kViewKind);
+    TBlogA *view = CreateBlogAFromMessage(sbxMsg->content(), std::move(message), kViewPrivateMessage);
     view->UserID = ownId();
     view->SetMenuItems(mbDeletePrivate);
     view->setBlogANoticeEvent([this](TBlogNoticeType type, TBlogNoticeSender &sender) { DoMessageNotice(type, sender); });
@@ -413,7 +418,8 @@ qint64 DeliverPrivateMessage(const QString &body)
     auto message = std::make_unique<TSendMessageData>();
     try {
         DecodeMessage(body, *message);
-    } catch (const ServiceError &) {
+    } catch (const ServiceError &error) {
+        qCWarning(lcWindows) << "pushed private message dropped:" << error.what();
         return -1;
     }
     bool isNumber = false;

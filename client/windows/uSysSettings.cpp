@@ -1,6 +1,5 @@
 #include "uSysSettings.h"
 
-#include "AppSettings.h"
 #include "DesktopOptions.h"
 #include "HotKeyCode.h"
 #include "ModifyUserInfoVo.h"
@@ -553,7 +552,7 @@ void TfrmSettings::rememberPassword(const QString &password)
     TClientConfigRec record;
     if (!user || !m_clientConfig.ReadConfig(user->ui_loginname, record) || !record.SavePassword)
         return;
-    record.Password = EncipherPassword(password, PasswordKey(AppSettings::get().PasswordKeyConstant, user->ui_loginname));
+    record.Password = EncipherPassword(password, StoredPasswordKey(user->ui_loginname));
     m_clientConfig.WriteConfig(record);
 }
 

@@ -121,13 +121,16 @@ TEST_F(RunCallTest, AnswerArrivesOnceOnTheUiThreadFromAWorker)
     EXPECT_EQ(requestId, u"call-1"_s);
 }
 
-TEST_F(RunCallTest, OwnerFreedBeforeTheAnswerIsNeverCalled)
+// Starts a call held at its gate with `start(owner, operation, handler)`, frees the owner
+// while the call runs, and expects that the handler never runs.
+template <class Start>
+void expectNoHandlerAfterTheOwnerWent(Start start)
 {
     Gate gate;
     bool called = false;
     auto *owner = new QObject;
-    RunCall<CountedRequest, CountedResponse>(
-        owner, CountedRequest{},
+    start(
+        owner,
         [&gate](const CountedRequest &rq, CountedResponse &rs, QString &text) {
             gate.wait();
             echo(rq, rs, text);
@@ -141,6 +144,13 @@ TEST_F(RunCallTest, OwnerFreedBeforeTheAnswerIsNeverCalled)
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_FALSE(called);
+}
+
+TEST_F(RunCallTest, OwnerFreedBeforeTheAnswerIsNeverCalled)
+{
+    expectNoHandlerAfterTheOwnerWent([](QObject *owner, auto operation, auto handler) {
+        RunCall<CountedRequest, CountedResponse>(owner, CountedRequest{}, operation, handler);
+    });
 }
 
 TEST_F(RunCallTest, TheWorkerSendsItsOwnCopyOfTheRequest)
@@ -221,6 +231,115 @@ TEST_F(RunCallTest, CallsInFlightTogetherEachSettle)
     ASSERT_TRUE(waitUntil([&] { return settled.size() == 2; }));
     settled.sort();
     EXPECT_EQ(settled, (QStringList{u"first"_s, u"second"_s}));
+}
+
+
+TEST_F(RunCallTest, AHandlerMayTakeTheResponseOver)
+{
+    QObject owner;
+    std::unique_ptr<CountedResponse> kept;
+    CountedRequest request;
+    request.word = u"kept"_s;
+    RunCall<CountedRequest, CountedResponse>(
+        &owner, request, &echo,
+        [&kept](const CountedRequest &, std::unique_ptr<CountedResponse> response) { kept = std::move(response); });
+    ASSERT_TRUE(waitUntil([&] { return kept != nullptr; }));
+    EXPECT_EQ(kept->echoed, u"kept"_s);
+    kept.reset();
+}
+
+TEST_F(RunCallTest, ThroughAKeptTimerTheAnswerMarksItsTag)
+{
+    QObject owner;
+    TKwoTimer *handBack = NewKwoTimer(&owner);
+    QString echoed;
+    CountedRequest request;
+    request.word = u"tagged"_s;
+    RunCallThrough<CountedRequest, CountedResponse>(
+        handBack, request, &echo, [&echoed](const CountedRequest &, CountedResponse &rs) { echoed = rs.echoed; });
+    ASSERT_TRUE(waitUntil([&] { return handBack->Tag() == 1; }));
+    EXPECT_EQ(echoed, u"tagged"_s);
+}
+
+TEST_F(RunCallTest, AKeptTimerFreedWithItsOwnerHandsNothingBack)
+{
+    expectNoHandlerAfterTheOwnerWent([](QObject *owner, auto operation, auto handler) {
+        RunCallThrough<CountedRequest, CountedResponse>(NewKwoTimer(owner), CountedRequest{}, operation, handler);
+    });
+}
+
+TEST_F(RunCallTest, WorkResultArrivesOnTheUiThread)
+{
+    QObject owner;
+    TKwoTimer *handBack = NewKwoTimer(&owner);
+    std::atomic<QThread *> ranOn{nullptr};
+    QThread *deliveredOn = nullptr;
+    std::unique_ptr<int> delivered;
+    RunWorkThrough(
+        handBack,
+        [&ranOn] {
+            ranOn = QThread::currentThread();
+            return std::make_unique<int>(42);  // a result that can only move
+        },
+        [&](std::unique_ptr<int> result) {
+            deliveredOn = QThread::currentThread();
+            delivered = std::move(result);
+        });
+    ASSERT_TRUE(waitUntil([&] { return delivered != nullptr; }));
+    EXPECT_EQ(*delivered, 42);
+    EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
+    EXPECT_NE(ranOn.load(), QCoreApplication::instance()->thread());
+}
+
+TEST_F(RunCallTest, APostedCallRunsOffTheUiThreadOnItsOwnCopy)
+{
+    std::atomic<QThread *> ranOn{nullptr};
+    QString sent;
+    std::mutex sentLock;
+    Gate gate;
+    {
+        CountedRequest request;
+        request.word = u"posted"_s;
+        PostCall("posted call", request, [&](const CountedRequest &rq, QString &) {
+            gate.wait();
+            ranOn = QThread::currentThread();
+            std::lock_guard lock(sentLock);
+            sent = rq.word;
+        });
+    }
+    ASSERT_TRUE(waitUntil([&] { return gate.entered(); }));
+    gate.open();
+    ASSERT_TRUE(waitUntil([] { return RunningWorkerCount() == 0; }));
+    std::lock_guard lock(sentLock);
+    EXPECT_EQ(sent, u"posted"_s);
+    EXPECT_NE(ranOn.load(), QCoreApplication::instance()->thread());
+}
+
+
+std::mutex g_logLock;
+QStringList g_warnings;
+
+void keepWarning(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type != QtWarningMsg)
+        return;
+    std::lock_guard lock(g_logLock);
+    g_warnings << QString::fromUtf8(context.category) + u": "_s + text;
+}
+
+TEST_F(RunCallTest, APostedCallWithoutAnswerIsLoggedUnderItsName)
+{
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    PostCall("heartbeat", CountedRequest{}, [](const CountedRequest &, QString &text) { text.clear(); });
+    const bool logged = waitUntil([] {
+        std::lock_guard lock(g_logLock);
+        return !g_warnings.isEmpty();
+    });
+    EXPECT_TRUE(waitUntil([] { return RunningWorkerCount() == 0; }));
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(logged);
+    std::lock_guard lock(g_logLock);
+    EXPECT_EQ(g_warnings, QStringList{u"velmor.service: heartbeat brought no answer"_s});
 }
 
 } // namespace

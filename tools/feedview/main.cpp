@@ -5,13 +5,14 @@
 //                   [--of USERID] [--channel ID] [--screenshot out.png]
 
 #include "AppSettings.h"
+#include "KindCodes.h"
 #include "KwoScrollBoxNew.h"
+#include "RunCall.h"
 #include "UserProtocol.h"
 #include "WeiboProtocol.h"
 #include "VelmorFonts.h"
 #include "uBlogA.h"
 #include "uFeedLoader.h"
-#include "uKwoThreadObj.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -30,8 +31,14 @@ constexpr int kHeight = 620;
 constexpr int kSettleMs = 2500;
 
 const QList<std::pair<QString, QString>> kKinds{
-    {u"100"_s, u"聊天室"_s}, {u"101"_s, u"@到我的"_s},   {u"102"_s, u"动态消息"_s}, {u"104"_s, u"收到的评论"_s},
-    {u"105"_s, u"发出的评论"_s}, {u"109"_s, u"频道"_s}, {u"110"_s, u"TA的语博"_s}, {u"111"_s, u"TA的收藏"_s},
+    {ListKind::kChatRoom, u"聊天室"_s},
+    {ListKind::kMentions, u"@到我的"_s},
+    {ListKind::kFollowedUpdates, u"动态消息"_s},
+    {ListKind::kCommentsReceived, u"收到的评论"_s},
+    {ListKind::kCommentsSent, u"发出的评论"_s},
+    {ListKind::kChannelMessages, u"频道"_s},
+    {ListKind::kUserMessages, u"TA的语博"_s},
+    {ListKind::kUserCollection, u"TA的收藏"_s},
 };
 
 class TFeedViewer : public QWidget
@@ -75,27 +82,17 @@ public:
             if (!m_screenshot.isEmpty())
                 QTimer::singleShot(kSettleMs, this, [this] { shoot(); });
         });
-        m_loginTimer = NewKwoTimer(this);
     }
 
     void login(const QString &user, const QString &password)
     {
         m_status->setText(u"正在登录 %1 ..."_s.arg(user));
-        auto *request = new TUserLoginRequest;
-        request->loginname = user;
-        request->password = password;
-        const TKwoTimerRef timer = m_loginTimer->Ref();
-        StartWorker(request, new TUserLoginResponse, [this, timer](TWorkerObj *, TBaseRequest *req, TBaseResponse *resp) {
-            auto *answer = static_cast<TUserLoginResponse *>(resp);
-            QString text;
-            UserLogin(*static_cast<TUserLoginRequest *>(req), *answer, text);
-            CompleteResponse(*req, *answer, text);
-            timer.Start(req, resp, 1, [this](TKwoTimer *, TBaseRequest *doneReq, TBaseResponse *doneResp) {
-                std::unique_ptr<TBaseRequest> ownedReq(doneReq);
-                std::unique_ptr<TUserLoginResponse> answer(static_cast<TUserLoginResponse *>(doneResp));
-                loggedIn(*answer);
-            });
-        });
+        TUserLoginRequest request;
+        request.loginname = user;
+        request.password = password;
+        RunCall<TUserLoginRequest, TUserLoginResponse>(
+            this, std::move(request), &UserLogin,
+            [this](const TUserLoginRequest &, TUserLoginResponse &answer) { loggedIn(answer); });
     }
 
 private:
@@ -140,7 +137,6 @@ private:
     QLabel *m_status = nullptr;
     TKwoScrollBoxNew *m_box = nullptr;
     TFeedLoader *m_loader = nullptr;
-    TKwoTimer *m_loginTimer = nullptr;
 };
 
 } // namespace
@@ -154,7 +150,7 @@ int main(int argc, char **argv)
         {u"ini"_s, u"Settings file (default: velmorfm.ini beside the program)."_s, u"file"_s},
         {u"user"_s, u"Login name or e-mail."_s, u"login"_s, u"xiaoming@velmor.local"_s},
         {u"password"_s, u"Password."_s, u"password"_s, u"velmor123"_s},
-        {u"kind"_s, u"Feed kind: 100 101 102 104 105 109 110 111."_s, u"kind"_s, u"102"_s},
+        {u"kind"_s, u"Feed kind: 100 101 102 104 105 109 110 111."_s, u"kind"_s, ListKind::kFollowedUpdates},
         {u"of"_s, u"User whose messages (110) or collection (111) to show."_s, u"id"_s},
         {u"channel"_s, u"Channel to show (109)."_s, u"id"_s},
         {u"screenshot"_s, u"Save the window to this PNG once the feed is shown, then quit."_s, u"file"_s},

@@ -1,10 +1,13 @@
 // VelmorFm: the client. Start-up order matters: the data module and the release manager
 // exist before any window, and the boot form opens the home window.
 
+#include "AppSettings.h"
+#include "ClientContext.h"
 #include "DesktopIntegration.h"
 #include "VelmorFonts.h"
 #include "uBootFrm.h"
 #include "uChannelLists.h"
+#include "uClientConfig.h"
 #include "uHomeFrm.h"
 #include "uKwoPublicSystem.h"
 #include "uMainFrm.h"
@@ -18,6 +21,7 @@
 #include "uPublicData.h"
 #include "uReleaseManager.h"
 #include "uStartConfirm.h"
+#include "uSysConfig.h"
 #include "uUpdate.h"
 #include "uKwoPublicFiles.h"
 #include "uKwoPublicInstall.h"
@@ -43,21 +47,22 @@ int main(int argc, char **argv)
     InstallSettingsLinks();
     InstallPrivateMessageLinks();
     InstallChannelLinks();
+    const TClientContext context{dataModule, GetClientConfigOpt(), GetSysConfigOpt(), AppSettings::get()};
     TDesktopIntegration desktop;
     TfrmBoot boot(TBootWindowFactories{
-        .NewHome = [] {
-            auto *home = new TfrmHome;
+        .NewHome = [&context] {
+            auto *home = new TfrmHome(context);
             ConfirmGoodStartWhenShown(home, GetAppPath());
             return home;
         },
         .NewMain =
-            [&desktop] {
+            [&desktop, &context] {
                 // A packaged client is updated by the distribution, never by itself.
-                auto *main = new TfrmMain(nullptr, SelfUpdateAllowed() ? std::make_shared<TUpdate>() : nullptr);
+                auto *main = new TfrmMain(context, SelfUpdateAllowed() ? std::make_shared<TUpdate>() : nullptr);
                 desktop.AttachMainWindow(main);
                 return main;
             },
-        .NewMini = [] { return new TfrmMainSmall; },
+        .NewMini = [&context] { return new TfrmMainSmall(context); },
         .NewPrograms = [] { return new TfrmPrograms; },
     });
     boot.FormCreate();

@@ -1,0 +1,16 @@
+#include "ClientContext.h"
+
+#include "AppSettings.h"
+#include "uClientConfig.h"
+#include "uPublicData.h"
+#include "uSysConfig.h"
+
+namespace velmor {
+
+TClientContext GlobalClientContext(TClientConfigOpt *clientConfig, TSysConfigOpt *sysConfig)
+{
+    return {DataModule1(), clientConfig ? *clientConfig : GetClientConfigOpt(),
+            sysConfig ? *sysConfig : GetSysConfigOpt(), AppSettings::get()};
+}
+
+} // namespace velmor
