@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace Qt::StringLiterals;
 using namespace velmor;
 
@@ -67,6 +69,11 @@ struct PopStep
     bool visibleAfter;
     const char *shownAfter;
 };
+
+void PrintTo(const PopStep &step, std::ostream *out)
+{
+    *out << (step.showing ? "show " : "hide ") << step.token << " +" << step.advanceMs << "ms";
+}
 
 class PopTokens : public ChannelPop, public ::testing::WithParamInterface<std::vector<PopStep>>
 {
@@ -149,6 +156,8 @@ struct PlaceCase
     int left, top;
 };
 
+void PrintTo(const PlaceCase &c, std::ostream *out) { *out << c.name; }
+
 class PopPlacement : public ::testing::TestWithParam<PlaceCase>
 {
 };
@@ -208,6 +217,8 @@ struct FreshCase
     const char *created;
     bool numeric;
 };
+
+void PrintTo(const FreshCase &c, std::ostream *out) { *out << c.name; }
 
 class FreshPicture : public ::testing::TestWithParam<FreshCase>
 {

@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include "../mainwin/MainWinTestSupport.h"
+#include "QtTestPrinters.h"
 #include "TestEnv.h"
 
 using namespace Qt::StringLiterals;

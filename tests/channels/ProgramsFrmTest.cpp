@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "TestEnv.h"
 
 using namespace Qt::StringLiterals;
@@ -57,6 +59,8 @@ struct MarkCase
     int hour, minute;
     int expected;  // item index, -1 hidden
 };
+
+void PrintTo(const MarkCase &c, std::ostream *out) { *out << c.name; }
 
 class OnAirMark : public ::testing::TestWithParam<MarkCase>
 {

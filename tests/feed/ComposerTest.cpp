@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace Qt::StringLiterals;
 using namespace velmor;
 using namespace velmor::test;
@@ -91,6 +93,8 @@ struct TextCase
     int remaining;
     bool canSend;
 };
+
+void PrintTo(const TextCase &c, std::ostream *out) { *out << c.name; }
 
 class ComposerEnv : public ::testing::Test
 {
@@ -240,6 +244,8 @@ struct LimitCase
     qint64 size;
     bool accepted;
 };
+
+void PrintTo(const LimitCase &c, std::ostream *out) { *out << c.name; }
 
 class AttachmentLimits : public ComposerEnv, public ::testing::WithParamInterface<LimitCase>
 {
@@ -464,6 +470,8 @@ struct SendCase
     QString shown;
     bool closes;
 };
+
+void PrintTo(const SendCase &c, std::ostream *out) { *out << c.name; }
 
 class SendResults : public LoopbackComposer, public ::testing::WithParamInterface<SendCase>
 {

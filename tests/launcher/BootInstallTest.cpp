@@ -4,6 +4,7 @@
 // launcher ended half-way recovers; a same-named program elsewhere is never touched.
 
 #include "PlatformProcesses.h"
+#include "QtTestPrinters.h"
 #include "TestEnv.h"
 #include "UpdateTestKit.h"
 #include "uUpdateFolder.h"

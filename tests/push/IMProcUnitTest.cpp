@@ -7,6 +7,8 @@
 #include <QMutexLocker>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -54,6 +56,8 @@ struct UserBrokerCase
     QString login;
     QString passcode;
 };
+
+void PrintTo(const UserBrokerCase &c, std::ostream *out) { *out << c.name; }
 
 class UserBrokerConnectionStringTest : public ::testing::TestWithParam<UserBrokerCase>
 {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -180,6 +182,8 @@ struct NoAnswerCase
     const char *name;
     std::function<void(QString &text)> operation;
 };
+
+void PrintTo(const NoAnswerCase &c, std::ostream *out) { *out << c.name; }
 
 class RunCallNoAnswer : public RunCallTest, public ::testing::WithParamInterface<NoAnswerCase>
 {

@@ -2,7 +2,7 @@
 // the release manager.
 
 #include "AppSettings.h"
-#include "ShellTestPrinters.h"
+#include "QtTestPrinters.h"
 #include "TestEnv.h"
 #include "uNetRequests.h"
 #include "uReleaseManager.h"

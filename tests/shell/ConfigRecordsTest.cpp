@@ -1,6 +1,6 @@
 // The 82- and 102-byte configuration records, byte for byte, and their files in ccfs/.
 
-#include "ShellTestPrinters.h"
+#include "QtTestPrinters.h"
 #include "uClientConfig.h"
 #include "uSysConfig.h"
 

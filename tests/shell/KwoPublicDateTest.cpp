@@ -1,6 +1,6 @@
 // Service times shown in UTC+8 whatever the machine's zone, friendly ages, clocks.
 
-#include "ShellTestPrinters.h"
+#include "QtTestPrinters.h"
 #include "uKwoPublicDate.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 // Paths and files: application folder, path parts, recursive search, file times and sizes.
 
-#include "ShellTestPrinters.h"
+#include "QtTestPrinters.h"
 #include "uKwoPublicFiles.h"
 
 #include <QCoreApplication>

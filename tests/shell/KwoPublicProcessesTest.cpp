@@ -1,6 +1,6 @@
 // Processes over /proc, shortcuts as .desktop files in the XDG places, special folders.
 
-#include "ShellTestPrinters.h"
+#include "QtTestPrinters.h"
 #include "uKwoPublicProcesses.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // Text routines measured with the same fonts the windows draw with.
 
-#include "ShellTestPrinters.h"
+#include "QtTestPrinters.h"
 #include "VelmorFonts.h"
 #include "uKwoPublicText.h"
 

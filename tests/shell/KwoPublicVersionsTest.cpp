@@ -1,6 +1,6 @@
 // File versions from PE resources and ELF package notes, version comparison, unzipping.
 
-#include "ShellTestPrinters.h"
+#include "QtTestPrinters.h"
 #include "uKwoPublicExeVersion.h"
 #include "uKwoPublicVersions.h"
 

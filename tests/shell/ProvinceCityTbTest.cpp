@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace Qt::StringLiterals;
 using namespace velmor;
 
@@ -36,6 +38,8 @@ struct CityCase
     QString city;
     int cityIndex;   // the city's place in its province
 };
+
+void PrintTo(const CityCase &c, std::ostream *out) { *out << c.name; }
 
 class CityLookup : public ::testing::TestWithParam<CityCase>
 {

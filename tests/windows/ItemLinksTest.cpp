@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace Qt::StringLiterals;
 using namespace velmor;
 
@@ -41,6 +43,8 @@ struct LinkCase
     QString link;
     QString opens;  // the URL the browser gets, empty when nothing may open
 };
+
+void PrintTo(const LinkCase &c, std::ostream *out) { *out << c.name; }
 
 class WebLinks : public ::testing::TestWithParam<LinkCase>
 {

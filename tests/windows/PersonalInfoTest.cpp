@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "HintRecorder.h"
 
 using namespace Qt::StringLiterals;
@@ -125,6 +127,8 @@ struct PageCase
     bool more;
 };
 
+void PrintTo(const PageCase &c, std::ostream *out) { *out << c.name; }
+
 class ContactPages : public PersonalInfo, public ::testing::WithParamInterface<PageCase>
 {
 };
@@ -166,6 +170,8 @@ struct FollowFailureCase
     CannedReply reply;
     QString hint;
 };
+
+void PrintTo(const FollowFailureCase &c, std::ostream *out) { *out << c.name; }
 
 class FollowFailures : public PersonalInfo, public ::testing::WithParamInterface<FollowFailureCase>
 {
@@ -227,6 +233,8 @@ struct RelationCase
     QString icon;    // the relation icon afterwards, empty for none
 };
 
+void PrintTo(const RelationCase &c, std::ostream *out) { *out << c.name; }
+
 class ContactRelations : public PersonalInfo, public ::testing::WithParamInterface<RelationCase>
 {
 };
@@ -251,7 +259,8 @@ TEST_P(ContactRelations, TheAnswerSetsTheRelationOrRestoresThePreviousOne)
     EXPECT_EQ(panel->FollowButton()->ResName(), u"loading"_s);
     panel->FollowButtonClick();  // does nothing while loading
     ASSERT_TRUE(test::waitUntil([&] { return settled; }, kAnswerMs));
-    const auto follows = std::count_if(server.requests().cbegin(), server.requests().cend(),
+    const QList<test::RecordedRequest> requests = server.requests();
+    const auto follows = std::count_if(requests.cbegin(), requests.cend(),
                                        [](const test::RecordedRequest &r) { return r.path() == "/attention_add.do"; });
     EXPECT_EQ(follows, 1);
     EXPECT_EQ(panel->FollowButton()->CommonResName, GetParam().button);

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "HintRecorder.h"
 
 using namespace Qt::StringLiterals;
@@ -190,6 +192,8 @@ struct BadPasswordCase
     QString hint;
     int focused;  // 0 old, 1 new, 2 repeat
 };
+
+void PrintTo(const BadPasswordCase &c, std::ostream *out) { *out << c.name; }
 
 class BadPasswords : public Settings, public ::testing::WithParamInterface<BadPasswordCase>
 {
