@@ -3,6 +3,7 @@
 #include "ChannelProtocol.h"
 #include "KwoScrollBoxNew.h"
 #include "RunCall.h"
+#include "VelmorLog.h"
 #include "uChannelForms.h"
 #include "uFeedLoader.h"
 #include "uKwoPublicPicture.h"
@@ -135,6 +136,9 @@ void TfrmChannelBlog::channelInfoAnswered(const TGetChannelRequest &request, con
         m_messageCount = info.ci_message_count;
         lblChannelName->setText(u"频道：%1，语博数量：%2"_s.arg(info.ci_name, info.ci_message_count));
         setWindowTitle(u"频道：%1"_s.arg(info.ci_name));
+    } else if (response.status == kStatusNoAnswer || response.status == kStatusFailure) {
+        qCWarning(lcWindows) << "channel" << request.ci_id << "info not loaded: status" << response.status
+                             << response.error;
     }
     Q_EMIT ChannelInfoAnswered(request.ci_id, response.status);
 }

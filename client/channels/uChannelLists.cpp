@@ -3,6 +3,7 @@
 #include "ChannelProtocol.h"
 #include "KindCodes.h"
 #include "RunCall.h"
+#include "VelmorLog.h"
 #include "uChannelBlogFrm.h"
 #include "uChannelOptFrm.h"
 #include "uChannelPopFrm.h"
@@ -142,8 +143,11 @@ void TChannelLists::answer(const TGetChannelRequest &request, TGetChannelRespons
         return;
     }
     Q_EMIT ChannelsAnswered(action, response.status);
-    if (response.status == kStatusNoAnswer || response.status == kStatusFailure)
+    if (response.status == kStatusNoAnswer || response.status == kStatusFailure) {
+        qCWarning(lcWindows) << "channels" << m_box->Param2 << action << "not loaded: status" << response.status
+                             << response.error;
         return;
+    }
     TKwoDataList channels;
     for (auto &channel : response.data)
         channels << TKwoData(std::shared_ptr<TGetChannel>(channel.release()));
@@ -253,6 +257,8 @@ void TChannelLists::DeleteChannel(const QString &ownerId, const QString &channel
                 m_box->RemoveItemsByID({rq.ci_id});
             else if (TCommonChanelPanel *row = rowOf(rq.ci_id))
                 row->SetDeleting(false);
+            if (rs.status == kStatusNoAnswer || rs.status == kStatusFailure)
+                qCWarning(lcWindows) << "channel" << rq.ci_id << "not deleted: status" << rs.status << rs.error;
             Q_EMIT DeleteAnswered(rq.ci_id, rs.status);
         });
 }

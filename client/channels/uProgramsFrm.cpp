@@ -3,6 +3,7 @@
 #include "ChannelProtocol.h"
 #include "KwoScrollBox.h"
 #include "RunCall.h"
+#include "VelmorLog.h"
 #include "uChannelForms.h"
 #include "uProgreamsPanel.h"
 #include "uPublicData.h"
@@ -94,6 +95,8 @@ void TfrmPrograms::programsAnswered(TGetChannelProgramResponse &response)
         KwoScrollBox1->InsertItems({m_panel}, 0);
         m_loaded = true;
     }
+    if (response.status == kStatusNoAnswer || response.status == kStatusFailure)
+        qCWarning(lcWindows) << "schedule not loaded: status" << response.status << response.error;
     Q_EMIT ProgramsAnswered(response.status);
 }
 
