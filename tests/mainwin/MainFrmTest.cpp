@@ -107,7 +107,13 @@ protected:
         return what + u" "_s + QString::number(QRandomGenerator::global()->generate());
     }
 
-    void tick() { main->tmrImProcessTimer(); }
+    // Handles what is queued. On a busy machine a batch may give the thread back after its
+    // time slice and go on from the event loop: the queue is waited empty.
+    void tick()
+    {
+        main->tmrImProcessTimer();
+        EXPECT_TRUE(test::waitUntil([&] { return main->PendingIMData() == 0; }, 15000));
+    }
 
     // A real pushed chat-room line, taken before the window sees it (empty on timeout).
     TIMData capturedChatRoomLine(const QString &what)
