@@ -180,20 +180,15 @@ void MediaPlayer::onVlcEvent(const libvlc_event_t *event, void *self)
     auto *player = static_cast<MediaPlayer *>(self);
     const int type = event->type;
     const float cache = type == libvlc_MediaPlayerBuffering ? event->u.media_player_buffering.new_cache : 0;
-    const unsigned generation = player->m_generation.load();
-    handOffPost(player, [&] {
-        QMetaObject::invokeMethod(
-            player,
-            [player, type, cache, generation] {
-                handOffAcquire(player);
-                player->applyVlcEvent(type, cache, generation);
-            },
-            Qt::QueuedConnection);
-    });
+    const uint generation = player->m_generation.load();
+    handOffRelease(player);
+    QMetaObject::invokeMethod(player, "applyVlcEvent", Qt::QueuedConnection, Q_ARG(int, type), Q_ARG(float, cache),
+                              Q_ARG(uint, generation));
 }
 
-void MediaPlayer::applyVlcEvent(int type, float cache, unsigned generation)
+void MediaPlayer::applyVlcEvent(int type, float cache, uint generation)
 {
+    handOffAcquire(this);
     if (generation != m_generation.load())
         return;
     const bool started = m_playState == PlayState::kPlaying || m_playState == PlayState::kBuffering;

@@ -72,7 +72,7 @@ Q_SIGNALS:
 private:
     void setMedia(const QString &address, const std::function<libvlc_media_t *()> &makeMedia);
     static void onVlcEvent(const libvlc_event_t *event, void *self);
-    void applyVlcEvent(int type, float cache, unsigned generation);
+    Q_INVOKABLE void applyVlcEvent(int type, float cache, uint generation);
     void setPlayState(int state);
     void applyAudio();
 

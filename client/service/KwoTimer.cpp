@@ -62,7 +62,8 @@ struct KwoTimerState
     {
         pending = true;
         interval = newInterval;
-        handOffPost(this, [this] { QMetaObject::invokeMethod(timer, "startArmed", Qt::QueuedConnection); });
+        handOffRelease(this);
+        QMetaObject::invokeMethod(timer, "startArmed", Qt::QueuedConnection);
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <mutex>
 
 namespace velmor::test {
@@ -28,21 +29,27 @@ bool runTool(const QString &program, const QStringList &args)
 constexpr int kLiveTickMs = 100;
 
 // Runs `call` on the thread of `worker` and waits for it; the hand-off marks tell a thread
-// sanitizer that Qt's blocking queued call orders both directions.
+// sanitizer that Qt's blocking queued call orders both directions. The posted functor has no
+// captures: what it runs is stored before the release.
+std::function<void()> *g_runOnCall = nullptr;
+int g_runOnKey = 0;
+
 template <typename Call>
 void runOn(QObject *worker, Call call)
 {
-    handOffPost(worker, [&] {
-        QMetaObject::invokeMethod(
-            worker,
-            [worker, &call] {
-                handOffAcquire(worker);
-                call();
-                handOffRelease(worker);
-            },
-            Qt::BlockingQueuedConnection);
-    });
-    handOffAcquire(worker);
+    std::function<void()> pending(std::move(call));
+    g_runOnCall = &pending;
+    handOffRelease(&g_runOnKey);
+    QMetaObject::invokeMethod(
+        worker,
+        [] {
+            handOffAcquire(&g_runOnKey);
+            (*g_runOnCall)();
+            handOffRelease(&g_runOnKey);
+        },
+        Qt::BlockingQueuedConnection);
+    handOffAcquire(&g_runOnKey);
+    g_runOnCall = nullptr;
 }
 
 } // namespace
