@@ -16,10 +16,7 @@ export VELMOR_INI=$build/stack/velmorfm.ini QT_QPA_PLATFORM=xcb
 shot() { "$build/tools/screenshot/velmor-shot" "$out/$1.png"; }
 source "$here/../mainwin/xsession.sh"
 
-rm -rf "$build/bin/ccfs"
-"$build/bin/VelmorFm" >"$out/client.log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+start_client "$out/client.log"
 log_in_seeded
 sleep 3
 read -r mx my <<<"$(window_at 270x586)"

@@ -17,17 +17,14 @@ export VELMOR_INI=$build/stack/velmorfm.ini QT_QPA_PLATFORM=xcb
 shot() { "$build/tools/screenshot/velmor-shot" "$out/run-$1.png"; }
 source "$here/xsession.sh"
 
-rm -rf "$build/bin/ccfs" # no remembered login name in the way of the typed one
-"$build/bin/VelmorFm" >"$out/run-client.log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+start_client "$out/run-client.log"
 wait_for 302x205
 sleep 1
 shot home
 log_in_seeded
 sleep 6 # the stream connects, the chat room and the pictures load
 shot main
-echo "VelmorFm resident memory after login (chat room shown, stream playing): $(awk '/VmRSS/ {print $2, $3}' /proc/$pid/status)"
+echo "VelmorFm resident memory after login (chat room shown, stream playing): $(awk '/VmRSS/ {print $2, $3}' /proc/$client_pid/status)"
 read -r mx my <<<"$(window_at 270x586)"
 click_in "$mx" "$my" 23 571 # 收起
 sleep 2

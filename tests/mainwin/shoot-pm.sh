@@ -15,10 +15,7 @@ export VELMOR_INI=$build/stack/velmorfm.ini QT_QPA_PLATFORM=xcb
 shot() { "$build/tools/screenshot/velmor-shot" "$out/pm-$1.png"; }
 source "$here/xsession.sh"
 
-rm -rf "$build/bin/ccfs"
-"$build/bin/VelmorFm" >"$out/pm-client.log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+start_client "$out/pm-client.log"
 log_in_seeded
 sleep 3
 # An update published on the stack asks first: answer "No" (the right button of the box).

@@ -18,6 +18,14 @@ wait_for() {
 }
 # A click at (x, y) units from a window's corner at (wx, wy) screen pixels: click_in wx wy x y.
 click_in() { "$input" click $(($1 + $3 * scale)) $(($2 + $4 * scale)); }
+# Starts the client of $build with no remembered login name in the way of the typed one,
+# its output in $1; it is ended when the script exits.
+start_client() {
+  rm -rf "$build/bin/ccfs"
+  "$build/bin/VelmorFm" >"$1" 2>&1 &
+  client_pid=$!
+  trap 'kill $client_pid 2>/dev/null || true' EXIT
+}
 # Logs the seeded user in from the home window and waits for the main window.
 log_in_seeded() {
   local hx hy
