@@ -45,9 +45,7 @@ TFeedLoader::TFeedLoader(TKwoScrollBoxNew *box, QWidget *loadingStrip, QWidget *
                          QWidget *emptyLabel, QObject *parent)
     : QObject(parent)
     , m_box(box)
-    , m_loadingStrip(loadingStrip)
-    , m_loadMoreStrip(loadMoreStrip)
-    , m_emptyLabel(emptyLabel)
+    , m_strips(loadingStrip, loadMoreStrip, emptyLabel)
 {
     box->ItemCreateEvent = [this](QObject *, const TKwoDataList &dataList) { return createItems(dataList); };
     box->GetItemIndexEvent = [](QObject *, const TKwoDataList &dataList, QWidget *item) {
@@ -118,17 +116,7 @@ void TFeedLoader::LoadFeed(const QString &type, const QString &action, const QSt
     m_box->Param1 = request.RequestID;
     m_box->Param2 = kind;
 
-    setShown(m_emptyLabel, false);
-    if (action == kLoadAction || action == kLoadNewAction) {
-        setShown(m_loadingStrip, true);
-        if (m_loadingStrip)
-            m_loadingStrip->raise();
-    }
-    if (action == kLoadAction) {
-        m_box->Clear();
-        setShown(m_loadMoreStrip, false);
-    }
-
+    m_strips.Begin(*m_box, action != kLoadMoreAction, action == kLoadAction);
     RunCall<TLoadNewRequest, TLoadNewResponse>(
         this, std::move(request), &LoadNew,
         [this](const TLoadNewRequest &done, TLoadNewResponse &loaded) { answer(done, loaded); });
@@ -143,10 +131,10 @@ void TFeedLoader::answer(const TLoadNewRequest &request, TLoadNewResponse &respo
     if (response.status == kStatusNoAnswer || response.status == kStatusFailure)
         qCWarning(lcFeed) << "feed" << m_box->Param2 << action << "not loaded: status" << response.status
                           << "error" << response.error;
-    if (response.status == kStatusNoAnswer) {
-        if (action == kLoadMoreAction)
-            m_box->ShowLastItem();
-    } else if (response.status != kStatusFailure) {
+    const bool handled = response.status != kStatusNoAnswer && response.status != kStatusFailure;
+    if (response.status == kStatusNoAnswer && action == kLoadMoreAction)
+        m_box->ShowLastItem();
+    if (handled) {
         TKwoDataList records;
         records.reserve(qsizetype(response.data.size()));
         for (std::unique_ptr<TLoadNewData> &record : response.data)
@@ -158,20 +146,9 @@ void TFeedLoader::answer(const TLoadNewRequest &request, TLoadNewResponse &respo
         const bool paging = action == kLoadAction || action == kLoadMoreAction;
         const bool fewer = !request.size.isEmpty() && records.size() < request.size.toInt();
         const bool ended = response.make == u"2"_s || (fewer && !(feed && feed->EndByMakeOnly));
-        if (paging && ended) {
-            m_box->LoadMoreStop = true;
-            setShown(m_loadMoreStrip, false);
-        }
-        if (m_box->GetCount(1) == 0)
-            setShown(m_emptyLabel, true);
+        if (paging && ended)
+            m_strips.EndPaging(*m_box);
     }
-    setShown(m_loadingStrip, false);
-    m_box->CanLoadMore = true;
+    m_strips.Finish(*m_box, handled);
     Q_EMIT FeedAnswered(action, response.status);
-}
-
-void TFeedLoader::setShown(QWidget *widget, bool shown)
-{
-    if (widget)
-        widget->setVisible(shown);
 }

@@ -5,6 +5,7 @@
 
 #include "KwoScrollBoxNew.h"
 #include "uBlogNotice.h"
+#include "uListStrips.h"
 
 #include <QObject>
 #include <QPointer>
@@ -65,10 +66,7 @@ Q_SIGNALS:
 private:
     QList<QWidget *> createItems(const QList<std::shared_ptr<void>> &dataList);
     void answer(const velmor::TLoadNewRequest &request, velmor::TLoadNewResponse &response);
-    static void setShown(QWidget *widget, bool shown);
 
     QPointer<velmor::TKwoScrollBoxNew> m_box;
-    QPointer<QWidget> m_loadingStrip;
-    QPointer<QWidget> m_loadMoreStrip;
-    QPointer<QWidget> m_emptyLabel;
+    velmor::TListStrips m_strips;
 };

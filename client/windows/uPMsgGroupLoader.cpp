@@ -19,9 +19,7 @@ TPMsgGroupLoader::TPMsgGroupLoader(TKwoScrollBoxNew *box, QWidget *loadingStrip,
                                    QWidget *emptyLabel, QObject *parent)
     : QObject(parent)
     , m_box(box)
-    , m_loadingStrip(loadingStrip)
-    , m_loadMoreStrip(loadMoreStrip)
-    , m_emptyLabel(emptyLabel)
+    , m_strips(loadingStrip, loadMoreStrip, emptyLabel)
 {
     wrapBox();
 }
@@ -88,16 +86,7 @@ void TPMsgGroupLoader::Load(const QString &action)
     if (action == kLoadAction)
         m_box->Param3 = u"1"_s;
 
-    setShown(m_emptyLabel, false);
-    if (action != kLoadMoreAction) {
-        setShown(m_loadingStrip, true);
-        if (m_loadingStrip)
-            m_loadingStrip->raise();
-    }
-    if (action == kLoadAction) {
-        m_box->Clear();
-        setShown(m_loadMoreStrip, false);
-    }
+    m_strips.Begin(*m_box, action != kLoadMoreAction, action == kLoadAction);
     RunCall<TGetMessageGroupRequest, TGetMessageGroupResponse>(
         this, std::move(request), &GetMessageGroup,
         [this, action, page](const TGetMessageGroupRequest &rq, TGetMessageGroupResponse &response) {
@@ -113,10 +102,10 @@ void TPMsgGroupLoader::answer(const QString &action, int page, TGetMessageGroupR
     if (response.status == kStatusNoAnswer || response.status == kStatusFailure)
         qCWarning(lcWindows) << "private-message groups" << action << "not loaded: status" << response.status
                              << response.error;
-    if (response.status == kStatusNoAnswer) {
-        if (action == kLoadMoreAction)
-            m_box->ShowLastItem();
-    } else if (response.status != kStatusFailure) {
+    const bool handled = response.status != kStatusNoAnswer && response.status != kStatusFailure;
+    if (response.status == kStatusNoAnswer && action == kLoadMoreAction)
+        m_box->ShowLastItem();
+    if (handled) {
         TKwoDataList groups;
         for (std::unique_ptr<TGetMessageGroupData> &group : response.data)
             groups.append(TKwoData(std::move(group)));
@@ -126,18 +115,13 @@ void TPMsgGroupLoader::answer(const QString &action, int page, TGetMessageGroupR
             m_box->AddData(unseen(groups), amPrepend);
         } else {
             m_box->AddData(groups, action == kLoadAction ? amReplace : amAppend);
-            if (full) {
+            if (full)
                 m_box->Param3 = QString::number(page);
-            } else {
-                m_box->LoadMoreStop = true;
-                setShown(m_loadMoreStrip, false);
-            }
+            else
+                m_strips.EndPaging(*m_box);
         }
-        if (m_box->GetCount(1) == 0)
-            setShown(m_emptyLabel, true);
     }
-    setShown(m_loadingStrip, false);
-    m_box->CanLoadMore = true;
+    m_strips.Finish(*m_box, handled);
     Q_EMIT GroupsAnswered(action, response.status);
 }
 
@@ -151,12 +135,6 @@ TKwoDataList TPMsgGroupLoader::unseen(TKwoDataList groups) const
         return shown.contains(static_cast<const TGetMessageGroupData *>(each.get())->uo_id);
     });
     return groups;
-}
-
-void TPMsgGroupLoader::setShown(QWidget *widget, bool shown)
-{
-    if (widget)
-        widget->setVisible(shown);
 }
 
 } // namespace velmor

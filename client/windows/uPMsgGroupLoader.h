@@ -5,6 +5,7 @@
 #include "KindCodes.h"
 #include "KwoScrollBoxNew.h"
 #include "uBlogNotice.h"
+#include "uListStrips.h"
 
 #include <QObject>
 #include <QPointer>
@@ -38,12 +39,9 @@ private:
     void wrapBox();
     void answer(const QString &action, int page, TGetMessageGroupResponse &response);
     TKwoDataList unseen(TKwoDataList groups) const;
-    static void setShown(QWidget *widget, bool shown);
 
     QPointer<TKwoScrollBoxNew> m_box;
-    QPointer<QWidget> m_loadingStrip;
-    QPointer<QWidget> m_loadMoreStrip;
-    QPointer<QWidget> m_emptyLabel;
+    TListStrips m_strips;
 };
 
 } // namespace velmor
