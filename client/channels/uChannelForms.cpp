@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace velmor {
@@ -86,8 +88,12 @@ void TWrappedLabel::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
     const QFontMetrics metrics(font());
+    // Only what can show is wrapped: a description from the service may be megabytes long.
+    // Every character is at least a pixel wide, so a line holds at most wrap-width of them.
+    const qsizetype shownLines = height() / std::max(1, metrics.lineSpacing()) + 1;
+    const QString shown = text().left(shownLines * std::max(1, m_wrapWidth));
     int top = 0;
-    for (const QString &line : WrapTextToList(text(), metrics, m_wrapWidth)) {
+    for (const QString &line : WrapTextToList(shown, metrics, m_wrapWidth)) {
         if (top >= height())
             break;
         painter.drawText(0, top + metrics.ascent(), line);

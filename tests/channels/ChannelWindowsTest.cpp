@@ -233,4 +233,16 @@ TEST(WrappedLabel, PaintsEachLineItsHeightAndTheGapBelowTheOneBefore)
     EXPECT_EQ(starts.size(), (label.height() + pitch - 1) / pitch) << "lines past the bottom are cut off";
 }
 
+// A description of megabytes from the service shows as its first lines, like any text that
+// runs past the bottom.
+TEST(WrappedLabel, AHugeTextShowsItsFirstLines)
+{
+    QWidget host;
+    TWrappedLabel label(&host, QRect(0, 0, 120, 70), 100, 10);
+    label.setText(QString(40, u'国'));
+    const QImage overflowing = label.grab().toImage();
+    label.setText(QString(4'000'000, u'国'));
+    EXPECT_EQ(label.grab().toImage(), overflowing);
+}
+
 } // namespace
