@@ -68,8 +68,12 @@ void TPlayerStrip::setupUi(QWidget *host)
     advtrckbrVoice->resize(160, 24);
     connect(advtrckbrVoice, &TVolumeTrackBar::valueChanged, this, &TPlayerStrip::advtrckbrVoiceChange);
 
+    // Sized to their pictures: the playing animation repaints what lies under its whole
+    // area nine times a second.
     imgmusicT = new TImage(host);
+    imgmusicT->setAutoSize(true);
     imgMusicD = new TImage(host);
+    imgMusicD->setAutoSize(true);
     netImgItemPicLoadComplete();
     imgMusicD->hide();
     lblWmp1Status = new QLabel(u"正在连接..."_s, host);

@@ -328,6 +328,9 @@ TEST_F(PlayerStripTest, successfulRefreshReplacesTheCurrentItemAsAWhole)
     EXPECT_TRUE(waitUntil([&] { return strip->netImgItemPic->LoadStatus() == lsLoadSucc; }));
     EXPECT_TRUE(strip->imgmusicT->hasPicture());
     EXPECT_TRUE(strip->imgMusicD->hasPicture());
+    // The animation repaints its whole area on every frame: no more than the picture.
+    EXPECT_EQ(strip->imgMusicD->size(), QSize(64, 22));
+    EXPECT_EQ(strip->imgmusicT->size(), QSize(64, 22));
 }
 
 TEST_F(PlayerStripTest, failedRefreshKeepsTheDisplay)
