@@ -272,11 +272,13 @@ QList<qreal> barLevels(int frame, int bars)
     return levels;
 }
 
+// A calm step: every frame repaints the programme picture and frame beneath the bars, for
+// as long as the stream plays in a shown window.
 QList<GifFrame> onAirFrames(int w, int h, int bars)
 {
     QList<GifFrame> frames;
     for (int f = 0; f < 8; ++f)
-        frames.push_back({equaliser(w, h, barLevels(f, bars), true), 110});
+        frames.push_back({equaliser(w, h, barLevels(f, bars), true), 160});
     return frames;
 }
 
