@@ -19,6 +19,7 @@
 #include "uPrivateMessageFrm.h"
 #include "uPublicData.h"
 #include "uUpdate.h"
+#include "ScopedState.h"
 #include "UpdateTestKit.h"
 #include "VelmorFonts.h"
 
@@ -28,7 +29,9 @@
 #include <QScrollBar>
 #include <QApplication>
 #include <QSystemTrayIcon>
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -566,8 +569,7 @@ public:
 TEST_F(MainFrm, UpdateCheckNeverOverlapsAndAsksOnlyWhenFilesWereDownloaded)
 {
     QTemporaryDir home;
-    const QByteArray oldHome = qgetenv("HOME");
-    qputenv("HOME", home.path().toUtf8()); // the desktop shortcut lands here
+    const test::ScopedEnv shortcutHome("HOME", home.path().toUtf8()); // the desktop shortcut lands here
     auto updater = std::make_shared<HeldUpdateChecker>();
     openWindows(updater);
     EXPECT_TRUE(updater->folder.endsWith(u"/update/"_s));
@@ -601,7 +603,6 @@ TEST_F(MainFrm, UpdateCheckNeverOverlapsAndAsksOnlyWhenFilesWereDownloaded)
     box->button(QMessageBox::No)->click();
     EXPECT_TRUE(main->isVisible()); // "No" keeps the client running
     EXPECT_FALSE(main->UpdateCheckRunning());
-    qputenv("HOME", oldHome);
 }
 
 // The real updater on a temporary install, so the check compares against a client of a known
@@ -631,15 +632,48 @@ bool publishOnStack(const QString &program, const QString &version)
     return publish.waitForFinished(20000) && publish.exitCode() == 0;
 }
 
+// The stack's published releases as they were: a client started on the stack after the
+// tests is not offered the test's fake release.
+class StackReleasesKept
+{
+public:
+    StackReleasesKept()
+    {
+        for (const QFileInfo &file : QDir(folder()).entryInfoList(QDir::Files)) {
+            QFile in(file.filePath());
+            if (in.open(QIODevice::ReadOnly))
+                m_files.insert(file.fileName(), in.readAll());
+        }
+    }
+    ~StackReleasesKept()
+    {
+        QDir dir(folder());
+        for (const QString &name : dir.entryList(QDir::Files))
+            dir.remove(name);
+        for (auto file = m_files.cbegin(); file != m_files.cend(); ++file) {
+            QFile out(dir.filePath(file.key()));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(file.value());
+        }
+    }
+    StackReleasesKept(const StackReleasesKept &) = delete;
+    StackReleasesKept &operator=(const StackReleasesKept &) = delete;
+
+private:
+    static QString folder() { return test::stackDir() + u"/update"_s; }
+    QHash<QString, QByteArray> m_files;
+};
+
 TEST_F(MainFrm, ReleasePublishedWhileRunningIsDownloadedByTheShortCheckAndAskedOnce)
 {
     QTemporaryDir home;
-    const QByteArray oldHome = qgetenv("HOME");
-    qputenv("HOME", home.path().toUtf8()); // the desktop shortcut lands here
+    const test::ScopedEnv shortcutHome("HOME", home.path().toUtf8()); // the desktop shortcut lands here
     QTemporaryDir install;
     const QString app = install.path() + u"/"_s;
     ASSERT_TRUE(QFile::copy(test::FakeClientGood1(), app + u"VelmorFm"_s));
+    const StackReleasesKept kept;
     ASSERT_TRUE(publishOnStack(test::FakeClientGood1(), u"1.0.0.0"_s)); // nothing newer yet
+    const test::ScopedAppSettings restore;
     const AppSettings before = AppSettings::get();
     AppSettings shortChecks = before;
     shortChecks.UpdateCheckIntervalMs = 300;
@@ -662,8 +696,6 @@ TEST_F(MainFrm, ReleasePublishedWhileRunningIsDownloadedByTheShortCheckAndAskedO
     EXPECT_EQ(main->findChildren<QMessageBox *>().size(), 1);
     box->button(QMessageBox::No)->click();
     EXPECT_FALSE(main->UpdateCheckRunning());
-    AppSettings::set(before);
-    qputenv("HOME", oldHome);
 }
 
 class MainFrmClose : public MainFrm
