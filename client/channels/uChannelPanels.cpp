@@ -95,7 +95,7 @@ TOfficialChannelPanel::TOfficialChannelPanel(QWidget *parent, TGetChannel *chann
     m_name->adjustSize();
     const int nameTop = kFrameSize + 5;
     m_name->move((kFrameSize - m_name->width()) / 2, nameTop);
-    setToolTip(channel->info.ci_description);
+    setToolTip(PlainToolTip(channel->info.ci_description));
     setFixedSize(kFrameSize, nameTop + m_name->height());
     setProperty("Hint", channel->info.ci_id);
 }
@@ -218,7 +218,7 @@ void TCommonChanelPanel::BindChannel(TGetChannel *channel)
     m_channel = channel;
     const TGetChannelInfo &info = channel->info;
     setProperty("Hint", info.ci_id);
-    m_avatar->setToolTip(u"进入%1频道"_s.arg(info.ci_name));
+    m_avatar->setToolTip(PlainToolTip(u"进入%1频道"_s.arg(info.ci_name)));
     m_avatar->showResPicture(u"nochannel"_s);
     m_avatar->LoadUrl(ChannelPictureUrl(info, QDateTime::currentDateTime()));
     m_name->setText(info.ci_name);

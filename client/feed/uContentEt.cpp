@@ -2,6 +2,7 @@
 
 #include "uBlogCanvas.h"
 #include "uFeedResources.h"
+#include "uKwoPublicText.h"
 
 #include <QEnterEvent>
 #include <QShowEvent>
@@ -47,7 +48,7 @@ TEtLinkLabel::TEtLinkLabel(QWidget *panel, const TExecBlag &piece, const TEtFont
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(piece.Key);
+    setToolTip(velmor::PlainToolTip(piece.Key));
     setGeometry(piece.X, piece.Y + 1, piece.Width, piece.Height);
 }
 

@@ -266,7 +266,7 @@ void TfrmSendBlog::setQuotedTitle(const QString &caption, const QString &quoted)
     const QFontMetrics metrics(lblTopName->font());
     const QString title = caption + ElideText(flat, metrics, kQuoteWidth);
     setTitle(title, title);
-    lblTopName->setToolTip(WrapText(flat, metrics, kQuoteWidth));
+    lblTopName->setToolTip(PlainToolTip(WrapText(flat, metrics, kQuoteWidth)));
 }
 
 void TfrmSendBlog::startText(const QString &text)

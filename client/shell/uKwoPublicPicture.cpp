@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "VelmorLog.h"
 #include "uKwoPublicRes.h"
+#include "uKwoPublicText.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -28,13 +29,13 @@ TImage::~TImage() = default;
 void TImage::setHint(const QString &hint)
 {
     m_hint = hint;
-    setToolTip(m_showHint ? m_hint : QString());
+    setToolTip(m_showHint ? PlainToolTip(m_hint) : QString());
 }
 
 void TImage::setShowHint(bool show)
 {
     m_showHint = show;
-    setToolTip(m_showHint ? m_hint : QString());
+    setToolTip(m_showHint ? PlainToolTip(m_hint) : QString());
 }
 
 void TImage::setStretch(bool stretch)

@@ -1,6 +1,7 @@
 #include "uKwoPublicText.h"
 
 #include <QStringDecoder>
+#include <QTextDocument>
 #include <QStringEncoder>
 #include <QTextBoundaryFinder>
 #include <QUuid>
@@ -50,6 +51,11 @@ QString ElideText(const QString &text, const QFontMetrics &canvas, int width)
     QStringList parts;
     SplitByWidth(text, canvas, width, parts);
     return parts.size() > 1 ? parts.first() + kEllipsis : parts.first();
+}
+
+QString PlainToolTip(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 QString WrapText(const QString &text, const QFontMetrics &canvas, int width)

@@ -33,6 +33,11 @@ QString WrapText(const QString &text, const QFontMetrics &canvas, int width);
 // WrapText, then SplitString on line feeds.
 QStringList WrapTextToList(const QString &text, const QFontMetrics &canvas, int width);
 
+// A tooltip that shows `text` exactly as written. Qt takes a tooltip that looks like markup
+// for rich text, so another user's "<img src=...>" in a name or description would load a
+// local picture and could pass for the client's own formatting.
+QString PlainToolTip(const QString &text);
+
 // Appends the pieces between separators; the last piece only when it is not empty.
 void SplitString(const QString &text, const QString &separator, QStringList &list);
 

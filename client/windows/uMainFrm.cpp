@@ -298,7 +298,7 @@ void TfrmMain::attachButtons()
 void TfrmMain::setNickname(const QString &text)
 {
     lblMyNick->setText(ElideText(text, QFontMetrics(lblMyNick->font()), kNickMaxWidth));
-    lblMyNick->setToolTip(text);
+    lblMyNick->setToolTip(PlainToolTip(text));
 }
 
 void TfrmMain::NicknameChanged(const QString &nickname)

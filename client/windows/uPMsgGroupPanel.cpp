@@ -94,7 +94,7 @@ void TPMsgGroupPanel::build(const TGetMessageGroupData &group)
     const int left = kAvatarPlace + kAvatarSide + kLabelGap;
     lblName = new QLabel(ElideText(group.ui_nickname, QFontMetrics(font()), kNameWidth), this);
     lblName->setTextFormat(Qt::PlainText); // another user's name: never read as markup
-    lblName->setToolTip(group.ui_nickname);
+    lblName->setToolTip(PlainToolTip(group.ui_nickname));
     lblName->adjustSize();
     lblName->move(left, kAvatarPlace);
 

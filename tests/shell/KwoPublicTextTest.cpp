@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,36 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{u",a", u",", {QString(), QStringLiteral("a")}},
                       SplitCase{u"", u",", {}},
                       SplitCase{u"abc", u"", {QStringLiteral("abc")}}));
+
+// What a tooltip shows: Qt renders a tooltip as rich text when it looks like markup.
+QString shownToolTip(const QString &tip)
+{
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip))
+        shown.setHtml(tip);
+    else
+        shown.setPlainText(tip);
+    return shown.toPlainText();
+}
+
+class PlainToolTipTest : public ::testing::TestWithParam<const char16_t *>
+{
+};
+
+TEST_P(PlainToolTipTest, ShowsTheTextAsWritten)
+{
+    const QString text = QString::fromUtf16(GetParam());
+    EXPECT_EQ(shownToolTip(PlainToolTip(text)), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PlainToolTipTest,
+                         ::testing::Values(u"小明的吉他", u"<img src=\"file:///etc/hostname\">", u"<b>粗体</b>的频道",
+                                           u"a < b && c > d", u"<!DOCTYPE html><p>x</p>"));
+
+TEST(PlainToolTipTest, LeavesPlainTextUnchanged)
+{
+    EXPECT_EQ(PlainToolTip(QStringLiteral("进入小明的吉他频道")), QStringLiteral("进入小明的吉他频道"));
+}
 
 TEST(GbkTest, CountsDoubleByteCharactersAsTwoBytes)
 {
