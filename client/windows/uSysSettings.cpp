@@ -16,6 +16,7 @@
 #include "uKwoPublicNet.h"
 #include "uKwoPublicPicture.h"
 #include "uKwoPublicProcesses.h"
+#include "uKwoRichEdit.h"
 #include "uKwoPublicText.h"
 #include "uKwoPublicWindow.h"
 #include "uMainFrmLinks.h"
@@ -27,6 +28,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -34,7 +36,6 @@
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
 using namespace Qt::StringLiterals;
 
@@ -141,8 +142,9 @@ void TfrmSettings::setupProfile()
     cbbCity = newList(pnlP1, QRect(191, 150, 116, 20));
     for (int i = 0; i < ProvinceCityTable().Count(); ++i)
         cbbProvence->addItem(ProvinceCityTable().Province(i).Name);
-    edtDescription = new QPlainTextEdit(pnlP1);
+    edtDescription = new TKwoRichEdit(pnlP1);
     edtDescription->setGeometry(73, 190, 248, 45);
+    edtDescription->setMaxLength(kDescriptionCharacters);
     lblWordCount = new QLabel(u"（200）"_s, pnlP1);
     lblWordCount->setGeometry(9, 204, 60, 18);
     QFont bold(u"黑体"_s);
@@ -158,7 +160,7 @@ void TfrmSettings::setupProfile()
         fillCities();
         enableApply();
     });
-    connect(edtDescription, &QPlainTextEdit::textChanged, this, [this] {
+    connect(edtDescription, &QTextEdit::textChanged, this, [this] {
         updateWordCount();
         enableApply();
     });

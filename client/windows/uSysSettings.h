@@ -12,13 +12,13 @@ class QComboBox;
 class QKeySequenceEdit;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 
 namespace velmor {
 
 class TClientConfigOpt;
 class TImage;
 class TKwoNetImage;
+class TKwoRichEdit;
 class TModifyUserInfoRequest;
 class TModifyUserInfoResponse;
 class TSysConfigOpt;
@@ -27,7 +27,10 @@ class TfrmSettings : public TfrmKwoBase
 {
     Q_OBJECT
 public:
+    // The description takes 200 characters; its counter counts the service's bytes (a
+    // Chinese character is two), so it can go below zero and shows that in red.
     static constexpr int kDescriptionBytes = 200;
+    static constexpr int kDescriptionCharacters = 200;
     static constexpr int kMinPasswordBytes = 6;
     inline static const QString kAutostartName = QStringLiteral(u"Velmor社交电台");
 
@@ -46,7 +49,7 @@ public:
     TImage *imgMan = nullptr, *imgWoman = nullptr, *imgUnknow = nullptr;
     QComboBox *cbbYear = nullptr, *cbbMonth = nullptr, *cbbDay = nullptr;
     QComboBox *cbbProvence = nullptr, *cbbCity = nullptr;
-    QPlainTextEdit *edtDescription = nullptr;
+    TKwoRichEdit *edtDescription = nullptr;
     QLabel *lblWordCount = nullptr;
     // Password.
     QLineEdit *edtPwdOld = nullptr, *edtPwdNew = nullptr, *edtPwdNewAgain = nullptr;

@@ -11,6 +11,7 @@
 #include "uClientConfig.h"
 #include "uErrorHintFrm.h"
 #include "uKwoPublicPicture.h"
+#include "uKwoRichEdit.h"
 #include "uPasswordCipher.h"
 #include "uPublicData.h"
 #include "uSysConfig.h"
@@ -183,6 +184,18 @@ TEST_F(Settings, AChangedNicknameAndRegionAreSentAloneAndShowAfterReopening)
     EXPECT_EQ(window->edtNick->text(), u"小明同学"_s);
     EXPECT_EQ(window->cbbProvence->currentText(), u"浙江省"_s);
     EXPECT_EQ(window->cbbCity->currentText(), u"杭州"_s);
+}
+
+TEST_F(Settings, DescriptionTakesTwoHundredCharactersAndCountsBytesDownInRed)
+{
+    window->edtDescription->clear();
+    window->edtDescription->insertPlainText(QString(150, u'a'));
+    EXPECT_EQ(window->lblWordCount->text(), u"（50）"_s);
+    EXPECT_EQ(window->lblWordCount->palette().color(QPalette::WindowText), QColor(Qt::black));
+    window->edtDescription->insertPlainText(QString(100, u'音')); // typed or pasted past the limit
+    EXPECT_EQ(window->edtDescription->toPlainText(), QString(150, u'a') + QString(50, u'音'));
+    EXPECT_EQ(window->lblWordCount->text(), u"（-50）"_s);
+    EXPECT_EQ(window->lblWordCount->palette().color(QPalette::WindowText), QColor(Qt::red));
 }
 
 struct BadPasswordCase
