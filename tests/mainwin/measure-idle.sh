@@ -3,8 +3,9 @@
 # the client's libVLC options), both running in the same run on a private Xvfb against the
 # local stack: after a login typed through XTest, with the chat room shown and the stream
 # playing, the CPU time (all threads) each process uses over ROUNDS windows of WINDOW
-# seconds; then the same with the main window minimised. Prints each window's figures and the median ratio of each state. Updates are off in this
-# run: an update prompt is modal and would swallow the click that minimises.
+# seconds; then the same with the main window minimised. Prints each window's figures and
+# the median ratio of each state. Updates are off in this run: an update prompt is modal
+# and would swallow the click that minimises.
 #   tests/mainwin/measure-idle.sh BUILD_DIR [WINDOW_SECONDS [ROUNDS]]
 # The stack must be up: scripts/stack up --dir BUILD_DIR/stack --build BUILD_DIR
 set -euo pipefail
