@@ -32,6 +32,7 @@ using namespace velmor;
 
 int main(int argc, char **argv)
 {
+    const std::jthread fontConfiguration = PreloadFontConfiguration();
     QApplication app(argc, argv);
     RefreshTrayArea();
     QApplication::setApplicationDisplayName(QStringLiteral("Velmor社交电台"));
