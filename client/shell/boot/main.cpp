@@ -28,6 +28,8 @@
 
 #include <QApplication>
 
+#include <memory>
+
 using namespace velmor;
 
 int main(int argc, char **argv)
@@ -49,7 +51,9 @@ int main(int argc, char **argv)
     InstallPrivateMessageLinks();
     InstallChannelLinks();
     const TClientContext context{dataModule, GetClientConfigOpt(), GetSysConfigOpt(), AppSettings::get()};
-    TDesktopIntegration desktop;
+    // The session-bus services come with the first main window: connecting to the bus and
+    // adding its match rules are waits the home window does not need.
+    std::unique_ptr<TDesktopIntegration> desktop;
     TfrmBoot boot(TBootWindowFactories{
         .NewHome = [&context] {
             auto *home = new TfrmHome(context);
@@ -60,7 +64,9 @@ int main(int argc, char **argv)
             [&desktop, &context] {
                 // A packaged client is updated by the distribution, never by itself.
                 auto *main = new TfrmMain(context, SelfUpdateAllowed() ? std::make_shared<TUpdate>() : nullptr);
-                desktop.AttachMainWindow(main);
+                if (!desktop)
+                    desktop = std::make_unique<TDesktopIntegration>();
+                desktop->AttachMainWindow(main);
                 return main;
             },
         .NewMini = [&context] { return new TfrmMainSmall(context); },
