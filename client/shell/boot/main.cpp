@@ -36,6 +36,7 @@ int main(int argc, char **argv)
 {
     const std::jthread fontConfiguration = PreloadFontConfiguration();
     QApplication app(argc, argv);
+    const std::jthread sessionBus = ConnectSessionBusAhead();
     RefreshTrayArea();
     QApplication::setApplicationDisplayName(QStringLiteral("Velmor社交电台"));
     // Closing a window never ends the program by itself: the windows decide when it ends.
