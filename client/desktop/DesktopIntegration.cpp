@@ -52,4 +52,9 @@ void TDesktopIntegration::open(TPushNotice kind)
     }
 }
 
+std::jthread ConnectSessionBusAhead()
+{
+    return std::jthread([] { QDBusConnection::sessionBus(); });
+}
+
 } // namespace velmor

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <thread>
+
 namespace velmor {
 
 class TfrmMain;
@@ -34,5 +36,12 @@ private:
     TMprisService *m_mpris = nullptr;
     QPointer<TfrmMain> m_main;
 };
+
+// Connects to the session bus on a thread of its own; the returned handle joins it. The first
+// to ask for the bus waits for the connection or, where no bus address is set, for the attempt
+// to start a bus. In the home window that is the accessibility bridge, as the first text is
+// laid out: started as soon as the QApplication exists, the wait runs beside the window's
+// construction instead of inside it.
+[[nodiscard]] std::jthread ConnectSessionBusAhead();
 
 } // namespace velmor

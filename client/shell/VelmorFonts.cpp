@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+
 namespace velmor {
 
 void RegisterVelmorFonts()
@@ -14,6 +16,12 @@ void RegisterVelmorFonts()
                                              QStringLiteral("WenQuanYi Micro Hei")});
     QFont::insertSubstitutions(kFontHeiTi, QStringList{QStringLiteral("WenQuanYi Micro Hei"),
                                             QStringLiteral("AR PL UMing CN")});
+}
+
+std::jthread PreloadFontConfiguration()
+{
+    // fontconfig's set-up is thread-safe: Qt's own first call finds it done, or does it again.
+    return std::jthread([] { FcInit(); });
 }
 
 } // namespace velmor

@@ -1,4 +1,5 @@
 #include "uBootFrm.h"
+#include "uKwoPublicInstall.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,6 +112,24 @@ TEST_F(Orders, FullToMiniToFullKeepsTheScreenPosition)
     EXPECT_EQ(boot.Mini()->Tag(), 0);
     ASSERT_TRUE(test::waitUntil([&] { return boot.Main()->size() == QSize(270, 586); }));
     EXPECT_EQ(boot.Main()->pos(), QPoint(300, 120));
+}
+
+// Clearing the cache waits until the home window is shown and the event loop turns.
+TEST_F(Orders, OldCacheFilesGoOnceTheHomeWindowIsShown)
+{
+    const QString cacheFolder = GetUserDataPath() + u"cache/"_qs;
+    ASSERT_TRUE(QDir().mkpath(cacheFolder));
+    QFile old(cacheFolder + u"boot-test-old.png"_qs);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("x");
+    old.flush();
+    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addDays(-4), QFileDevice::FileModificationTime));
+    old.close();
+
+    boot.FormCreate();
+    EXPECT_TRUE(boot.Home()->isVisible());
+    EXPECT_TRUE(old.exists());
+    EXPECT_TRUE(test::waitUntil([&] { return !old.exists(); }));
 }
 
 TEST_F(Orders, UnknownOrdersAndOrdersBeforeLoginDoNothing)

@@ -29,12 +29,22 @@ TEST_F(DataModule, TrayMenuHasTheDesignedItemsDisabledUntilLogin)
     for (QAction *a : dm.TrayMenu->actions())
         texts << (a->isSeparator() ? u"-"_qs : a->text());
     EXPECT_EQ(texts, (QStringList{u"打开主面板"_qs, u"关闭信息提示音"_qs, u"置顶显示"_qs, u"-"_qs, u"退出"_qs}));
+    ASSERT_TRUE(test::waitUntil([&] { return dm.CoolTrayIcon1 != nullptr; }));
     EXPECT_EQ(dm.CoolTrayIcon1->toolTip(), u"Velmor社交电台"_qs);
+    EXPECT_EQ(dm.CoolTrayIcon1->contextMenu(), dm.TrayMenu);
     EXPECT_FALSE(dm.N4->isEnabled() || dm.N5->isEnabled() || dm.N2->isEnabled());
     EXPECT_TRUE(dm.N1->isEnabled());
 
     dm.EnableLoggedInItems();
     EXPECT_TRUE(dm.N4->isEnabled() && dm.N5->isEnabled() && dm.N2->isEnabled());
+}
+
+// The icon costs the first window nothing: it is made when the event loop first runs.
+TEST_F(DataModule, TheTrayIconWaitsForTheEventLoop)
+{
+    EXPECT_EQ(dm.CoolTrayIcon1, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return dm.CoolTrayIcon1 != nullptr; }));
+    EXPECT_FALSE(dm.CoolTrayIcon1->icon().isNull());
 }
 
 TEST_F(DataModule, StoppingTheFlashBringsTheNormalPictureBack)

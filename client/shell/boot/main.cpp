@@ -28,11 +28,15 @@
 
 #include <QApplication>
 
+#include <memory>
+
 using namespace velmor;
 
 int main(int argc, char **argv)
 {
+    const std::jthread fontConfiguration = PreloadFontConfiguration();
     QApplication app(argc, argv);
+    const std::jthread sessionBus = ConnectSessionBusAhead();
     RefreshTrayArea();
     QApplication::setApplicationDisplayName(QStringLiteral("Velmor社交电台"));
     // Closing a window never ends the program by itself: the windows decide when it ends.
@@ -48,7 +52,9 @@ int main(int argc, char **argv)
     InstallPrivateMessageLinks();
     InstallChannelLinks();
     const TClientContext context{dataModule, GetClientConfigOpt(), GetSysConfigOpt(), AppSettings::get()};
-    TDesktopIntegration desktop;
+    // The session-bus services come with the first main window: connecting to the bus and
+    // adding its match rules are waits the home window does not need.
+    std::unique_ptr<TDesktopIntegration> desktop;
     TfrmBoot boot(TBootWindowFactories{
         .NewHome = [&context] {
             auto *home = new TfrmHome(context);
@@ -59,7 +65,9 @@ int main(int argc, char **argv)
             [&desktop, &context] {
                 // A packaged client is updated by the distribution, never by itself.
                 auto *main = new TfrmMain(context, SelfUpdateAllowed() ? std::make_shared<TUpdate>() : nullptr);
-                desktop.AttachMainWindow(main);
+                if (!desktop)
+                    desktop = std::make_unique<TDesktopIntegration>();
+                desktop->AttachMainWindow(main);
                 return main;
             },
         .NewMini = [&context] { return new TfrmMainSmall(context); },

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 namespace velmor {
 namespace {
@@ -39,11 +40,13 @@ TfrmBoot::~TfrmBoot()
 
 void TfrmBoot::FormCreate()
 {
-    ClearCache(GetUserDataPath() + QStringLiteral("cache/"), kCacheDays);
     if (m_factories.NewHome) {
         m_home = adopt(m_factories.NewHome());
         m_home->show();
     }
+    // A user's cache holds thousands of pictures: the old ones go once the home window is
+    // on the screen, on the first turn of the event loop.
+    QTimer::singleShot(0, this, [] { ClearCache(GetUserDataPath() + QStringLiteral("cache/"), kCacheDays); });
 }
 
 TfrmKwoBase *TfrmBoot::adopt(TfrmKwoBase *window)

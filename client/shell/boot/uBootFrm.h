@@ -31,7 +31,7 @@ public:
     explicit TfrmBoot(TBootWindowFactories factories, QObject *parent = nullptr);
     ~TfrmBoot() override;
 
-    // Clears old cache files and opens the home window.
+    // Opens the home window; old cache files are cleared on the first event-loop turn.
     void FormCreate();
     void DoOrder(const TOrderInfo &order);
 

@@ -47,7 +47,11 @@ TDataModule1::TDataModule1(QObject *parent)
     connect(&tmrFlash, &QTimer::timeout, this, &TDataModule1::tmrFlashTimer);
     connect(m_hotKeys.get(), &platform::HotKeyGrabber::hotKeyPressed, this,
             &TDataModule1::HotKeyManager1HotKeyPressed);
-    createTray();
+    createTrayMenu();
+    // Making the tray icon connects to the session bus and asks it for a tray host, a wait
+    // of milliseconds that the home window does not need: it comes on the first turn of the
+    // event loop, after the home window is on the screen (or sooner, if something uses it).
+    QTimer::singleShot(0, this, &TDataModule1::trayIcon);
 }
 
 TDataModule1::~TDataModule1()
@@ -55,11 +59,8 @@ TDataModule1::~TDataModule1()
     delete TrayMenu;
 }
 
-void TDataModule1::createTray()
+void TDataModule1::createTrayMenu()
 {
-    m_normalIcon = iconFromResource(QStringLiteral("16x16"));
-    m_blankIcon = iconFromResource(QStringLiteral("16x16_blank"));
-
     TrayMenu = new QMenu;
     TrayMenu->setStyleSheet(kMenuStyle);
     N4 = TrayMenu->addAction(QStringLiteral("打开主面板"), this, &TDataModule1::N4Click);
@@ -71,7 +72,14 @@ void TDataModule1::createTray()
         item->setEnabled(false);
     N5->setCheckable(true);
     N2->setCheckable(true);
+}
 
+QSystemTrayIcon *TDataModule1::trayIcon()
+{
+    if (CoolTrayIcon1)
+        return CoolTrayIcon1;
+    m_normalIcon = iconFromResource(QStringLiteral("16x16"));
+    m_blankIcon = iconFromResource(QStringLiteral("16x16_blank"));
     CoolTrayIcon1 = new QSystemTrayIcon(m_normalIcon, this);
     CoolTrayIcon1->setToolTip(kTrayHint);
     CoolTrayIcon1->setContextMenu(TrayMenu);
@@ -80,7 +88,8 @@ void TDataModule1::createTray()
             N4Click();
     });
     if (QSystemTrayIcon::isSystemTrayAvailable())
-        CoolTrayIcon1->show();
+        CoolTrayIcon1->setVisible(BossKeyShown);
+    return CoolTrayIcon1;
 }
 
 void TDataModule1::RegisterNetRequest(const QString &requestId, TAbortableClient *client)
@@ -160,10 +169,11 @@ void TDataModule1::StartFlash(bool on)
 
 void TDataModule1::tmrFlashTimer()
 {
+    QSystemTrayIcon *tray = trayIcon();
     const bool showBlank = !IsBlankShowing();
     const QIcon &icon = showBlank ? m_blankIcon : m_normalIcon;
     if (!icon.isNull())
-        CoolTrayIcon1->setIcon(icon);
+        tray->setIcon(icon);
     tmrFlash.setProperty("Tag", showBlank ? 1 : 0);
 }
 
@@ -226,7 +236,7 @@ void TDataModule1::HotKeyManager1HotKeyPressed()
 {
     BossKeyShown = !BossKeyShown;
     if (QSystemTrayIcon::isSystemTrayAvailable())
-        CoolTrayIcon1->setVisible(BossKeyShown);
+        trayIcon()->setVisible(BossKeyShown);
     for (const QPointer<QWidget> &window : std::as_const(m_bossKeyWindows)) {
         if (!window)
             continue;

@@ -60,6 +60,7 @@ public:
     bool HasUnreadPmUser(const QString &userId) const;
 
     // The tray: created hidden-safe (no tray on the desktop means no icon and no message).
+    // The icon itself is made on the first event-loop turn after construction.
     QSystemTrayIcon *CoolTrayIcon1 = nullptr;
     QMenu *TrayMenu = nullptr;
     QAction *N4 = nullptr; // 打开主面板
@@ -89,7 +90,9 @@ Q_SIGNALS:
     void CurrentItemShown();
 
 private:
-    void createTray();
+    void createTrayMenu();
+    // The tray icon, made on first use.
+    QSystemTrayIcon *trayIcon();
     void tmrFlashTimer();
     void bringToFront(QWidget *window);
     static bool isCurrentView(const QWidget *window);
