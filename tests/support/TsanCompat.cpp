@@ -1,6 +1,8 @@
-// Linked into every test program of a thread-sanitizer build (see tests/support/CMakeLists.txt).
+// Linked into every test program of a thread-sanitizer build (see tests/support/CMakeLists.txt):
+// two places where the sanitizer, next to a Qt that is not built for it, reports what cannot
+// be a fault of ours.
 //
-// Qt starts child processes (QProcess) with clone(CLONE_VM | CLONE_VFORK): the child runs on
+// 1. Qt starts child processes (QProcess) with clone(CLONE_VM | CLONE_VFORK): the child runs on
 // the parent's memory until it calls exec. This compiler's sanitizer takes every clone for a
 // fork and runs its after-fork code in that child, which then marks the *parent* as a forked
 // process and switches off lock and interceptor tracking for the thread that started the
@@ -8,11 +10,23 @@
 // mutex) and a new thread kills the program ("starting new threads after multi-threaded
 // fork"). Later sanitizers leave clone with CLONE_VM alone; this does the same by sending
 // such a clone straight to the C library.
+//
+// 2. Qt's image thread pool, below.
+
+#include <QCoreApplication>
+#include <QThreadPool>
 
 #include <dlfcn.h>
 #include <sched.h>
 
 #include <cstdarg>
+#include <latch>
+#include <memory>
+
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+extern "C" void __tsan_acquire(void *addr);
+extern "C" void __tsan_release(void *addr);
 
 namespace {
 
@@ -38,3 +52,43 @@ extern "C" int clone(int (*fn)(void *), void *stack, int flags, void *arg, ...) 
     const CloneFn target = (flags & CLONE_VM) ? libcClone : sanitizerClone;
     return target(fn, stack, flags, arg, parentTid, tls, childTid);
 }
+
+// 2. QtGui converts and scales large images in slices on Qt's global thread pool, handing the
+// slices over and waiting for them with a QSemaphore and the pool's QMutex inside QtCore, which
+// the sanitizer cannot see: every picture test reported the pool thread's copies and frees
+// against the UI thread's. Our code never runs on that pool (workers are std::thread), so its
+// threads ignore their memory accesses from the application's start to its end. One task per
+// pool thread, each held until all have started, lands one on every thread; the threads never
+// expire, so no unmarked one appears in between. A thread must end its ignoring before it
+// ends, which the pool's threads do after the application object is gone.
+namespace {
+
+// Orders each task after its start, which goes through the pool's own lock.
+int g_taskHandOff;
+
+void runOnEveryPoolThread(void (*step)())
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    const auto allStarted = std::make_shared<std::latch>(threads);
+    __tsan_release(&g_taskHandOff);
+    for (int i = 0; i < threads; ++i) {
+        pool->start([allStarted, step] {
+            __tsan_acquire(&g_taskHandOff);
+            step();
+            allStarted->arrive_and_wait();
+        });
+    }
+    allStarted->wait();
+}
+
+void ignoreQtPoolThreads()
+{
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
+    runOnEveryPoolThread(__tsan_ignore_thread_begin);
+    qAddPostRoutine([] { runOnEveryPoolThread(__tsan_ignore_thread_end); });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(ignoreQtPoolThreads)
