@@ -20,6 +20,7 @@
 #include <sched.h>
 
 #include <cstdarg>
+#include <functional>
 #include <latch>
 #include <memory>
 
@@ -71,13 +72,14 @@ void runOnEveryPoolThread(void (*step)())
     QThreadPool *pool = QThreadPool::globalInstance();
     const int threads = pool->maxThreadCount();
     const auto allStarted = std::make_shared<std::latch>(threads);
-    __tsan_release(&g_taskHandOff);
     for (int i = 0; i < threads; ++i) {
-        pool->start([allStarted, step] {
+        std::function<void()> task = [allStarted, step] {
             __tsan_acquire(&g_taskHandOff);
             step();
             allStarted->arrive_and_wait();
-        });
+        };
+        __tsan_release(&g_taskHandOff);
+        pool->start(std::move(task));
     }
     allStarted->wait();
 }
