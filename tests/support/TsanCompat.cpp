@@ -11,15 +11,17 @@
 // fork"). Later sanitizers leave clone with CLONE_VM alone; this does the same by sending
 // such a clone straight to the C library.
 //
-// 2. Qt's image thread pool, below.
+// 2. and 3. Qt's image thread pool and Qt's D-Bus thread, below.
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QThreadPool>
 
 #include <dlfcn.h>
 #include <sched.h>
 
 #include <cstdarg>
+#include <cstring>
 #include <functional>
 #include <latch>
 #include <memory>
@@ -94,3 +96,57 @@ void ignoreQtPoolThreads()
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(ignoreQtPoolThreads)
+
+// 3. Qt's D-Bus thread (one per program, started by the first D-Bus call) runs only Qt and
+// libdbus code, handing messages and events to and from the UI thread under locks inside
+// those libraries. It ignores its memory accesses from its first object (its event
+// dispatcher, created as it starts) to that object's end (as it stops), through Qt's object
+// hooks, which every QObject constructor and destructor calls on its own thread.
+QT_BEGIN_NAMESPACE
+extern Q_CORE_EXPORT quintptr qtHookData[];
+QT_END_NAMESPACE
+
+namespace {
+
+enum QtHook { kAddQObject = 3, kRemoveQObject = 4 };
+using ObjectHook = void (*)(QObject *);
+
+ObjectHook g_previousAdd;
+ObjectHook g_previousRemove;
+thread_local QObject *t_ignoringSince;
+
+bool onTheDBusThread()
+{
+    const QThread *thread = QThread::currentThread();
+    return thread && std::strcmp(thread->metaObject()->className(), "QDBusConnectionManager") == 0;
+}
+
+void objectAdded(QObject *object)
+{
+    if (!t_ignoringSince && onTheDBusThread()) {
+        t_ignoringSince = object;
+        __tsan_ignore_thread_begin();
+    }
+    if (g_previousAdd)
+        g_previousAdd(object);
+}
+
+void objectRemoved(QObject *object)
+{
+    if (g_previousRemove)
+        g_previousRemove(object);
+    if (object == t_ignoringSince) {
+        t_ignoringSince = nullptr;
+        __tsan_ignore_thread_end();
+    }
+}
+
+const bool g_dbusHooksInstalled = [] {
+    g_previousAdd = reinterpret_cast<ObjectHook>(qtHookData[kAddQObject]);
+    g_previousRemove = reinterpret_cast<ObjectHook>(qtHookData[kRemoveQObject]);
+    qtHookData[kAddQObject] = reinterpret_cast<quintptr>(&objectAdded);
+    qtHookData[kRemoveQObject] = reinterpret_cast<quintptr>(&objectRemoved);
+    return true;
+}();
+
+} // namespace
