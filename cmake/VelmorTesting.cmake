@@ -8,6 +8,14 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# What every program the tests build needs in a sanitizer build (tests/support/TsanCompat.cpp):
+# the test programs themselves and the helper programs they start.
+function(velmor_test_program name)
+  if(TARGET velmor_tsan_compat)
+    target_link_libraries(${name} PRIVATE velmor_tsan_compat)
+  endif()
+endfunction()
+
 function(velmor_add_test name)
   cmake_parse_arguments(T "GUI;X11;E2E;STACK" "TIMEOUT" "LIBS;SOURCES" ${ARGN})
   add_executable(${name} ${name}.cpp ${T_SOURCES})
@@ -19,6 +27,7 @@ function(velmor_add_test name)
     target_link_libraries(${name} PRIVATE velmor_testmain_core)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  velmor_test_program(${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()

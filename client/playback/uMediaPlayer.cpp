@@ -173,22 +173,33 @@ void MediaPlayer::applyAudio()
     libvlc_audio_set_mute(m_player, m_mute ? 1 : 0);
 }
 
-// On a libVLC thread (or inside a libVLC call on the UI thread): copy what is needed and
-// queue it; the receiver guard drops it if the player is gone.
+// On a libVLC thread (or inside a libVLC call on the UI thread): note what is needed and
+// queue its delivery; the receiver guard drops it if the player is gone.
 void MediaPlayer::onVlcEvent(const libvlc_event_t *event, void *self)
 {
     auto *player = static_cast<MediaPlayer *>(self);
     const int type = event->type;
     const float cache = type == libvlc_MediaPlayerBuffering ? event->u.media_player_buffering.new_cache : 0;
-    const uint generation = player->m_generation.load();
-    handOffRelease(player);
-    QMetaObject::invokeMethod(player, "applyVlcEvent", Qt::QueuedConnection, Q_ARG(int, type), Q_ARG(float, cache),
-                              Q_ARG(uint, generation));
+    {
+        std::lock_guard lock(player->m_vlcEventsLock);
+        player->m_vlcEvents.push_back({type, cache, player->m_generation.load()});
+    }
+    handOffPost([player] { QMetaObject::invokeMethod(player, "applyVlcEvents", Qt::QueuedConnection); });
+}
+
+void MediaPlayer::applyVlcEvents()
+{
+    std::vector<VlcEvent> events;
+    {
+        std::lock_guard lock(m_vlcEventsLock);
+        events.swap(m_vlcEvents);
+    }
+    for (const VlcEvent &event : events)
+        applyVlcEvent(event.type, event.cache, event.generation);
 }
 
 void MediaPlayer::applyVlcEvent(int type, float cache, uint generation)
 {
-    handOffAcquire(this);
     if (generation != m_generation.load())
         return;
     const bool started = m_playState == PlayState::kPlaying || m_playState == PlayState::kBuffering;

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
+#include <vector>
 
 struct libvlc_instance_t;
 struct libvlc_media_player_t;
@@ -72,7 +74,8 @@ Q_SIGNALS:
 private:
     void setMedia(const QString &address, const std::function<libvlc_media_t *()> &makeMedia);
     static void onVlcEvent(const libvlc_event_t *event, void *self);
-    Q_INVOKABLE void applyVlcEvent(int type, float cache, uint generation);
+    Q_INVOKABLE void applyVlcEvents();
+    void applyVlcEvent(int type, float cache, uint generation);
     void setPlayState(int state);
     void applyAudio();
 
@@ -87,6 +90,16 @@ private:
     // Events of a media that was stopped or replaced arrive late through the queue; each
     // start and stop opens a new generation and older events are dropped.
     std::atomic<unsigned> m_generation{0};
+    // What libVLC's threads report, taken over on the UI thread. The queued call carries no
+    // arguments: those Qt would copy on libVLC's thread and hand over inside Qt.
+    struct VlcEvent
+    {
+        int type;
+        float cache;
+        unsigned generation;
+    };
+    std::mutex m_vlcEventsLock;
+    std::vector<VlcEvent> m_vlcEvents;
 };
 
 } // namespace velmor

@@ -56,14 +56,13 @@ struct KwoTimerState
     }
 
     // Under the lock. The timer starts on its own (UI) thread; posting by slot name keeps
-    // every object that crosses threads inside Qt. The lock orders what the timer carries;
-    // the hand-off mark covers Qt's own queue, which a worker appends to under Qt's lock.
+    // every object that crosses threads inside Qt. The lock orders what the timer carries.
     void arm(int newInterval)
     {
         pending = true;
         interval = newInterval;
         handOffRelease(this);
-        QMetaObject::invokeMethod(timer, "startArmed", Qt::QueuedConnection);
+        handOffPost([this] { QMetaObject::invokeMethod(timer, "startArmed", Qt::QueuedConnection); });
     }
 };
 

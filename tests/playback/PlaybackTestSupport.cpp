@@ -29,8 +29,9 @@ bool runTool(const QString &program, const QStringList &args)
 constexpr int kLiveTickMs = 100;
 
 // Runs `call` on the thread of `worker` and waits for it; the hand-off marks tell a thread
-// sanitizer that Qt's blocking queued call orders both directions. The posted functor has no
-// captures: what it runs is stored before the release.
+// sanitizer that Qt's blocking queued call orders both directions, and the post is hidden
+// from it (Qt's event, deleted on the worker's thread). The posted functor has no captures:
+// what it runs is stored before the release.
 std::function<void()> *g_runOnCall = nullptr;
 int g_runOnKey = 0;
 
@@ -40,14 +41,16 @@ void runOn(QObject *worker, Call call)
     std::function<void()> pending(std::move(call));
     g_runOnCall = &pending;
     handOffRelease(&g_runOnKey);
-    QMetaObject::invokeMethod(
-        worker,
-        [] {
-            handOffAcquire(&g_runOnKey);
-            (*g_runOnCall)();
-            handOffRelease(&g_runOnKey);
-        },
-        Qt::BlockingQueuedConnection);
+    handOffPost([worker] {
+        QMetaObject::invokeMethod(
+            worker,
+            [] {
+                handOffAcquire(&g_runOnKey);
+                (*g_runOnCall)();
+                handOffRelease(&g_runOnKey);
+            },
+            Qt::BlockingQueuedConnection);
+    });
     handOffAcquire(&g_runOnKey);
     g_runOnCall = nullptr;
 }

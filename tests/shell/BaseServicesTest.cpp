@@ -48,6 +48,24 @@ TEST(AppSettingsTest, FileValuesOverrideKeyByKeyAndLoadPutsThemInForce)
     AppSettings::set(saved);
 }
 
+// A worker in the middle of a call (or the client context) keeps the reference that `get`
+// gave it while the UI thread puts other values in force: the reference must go on showing
+// the values it was given, not freed memory.
+TEST(AppSettingsTest, ValuesReplacedBySetStayReadableThroughAnEarlierReference)
+{
+    const AppSettings saved = AppSettings::get();
+    AppSettings first = saved;
+    first.ImageHost = QStringLiteral("first.example");
+    AppSettings::set(first);
+    const AppSettings &held = AppSettings::get();
+    AppSettings second = saved;
+    second.ImageHost = QStringLiteral("second.example");
+    AppSettings::set(second);
+    EXPECT_EQ(held.ImageHost, QStringLiteral("first.example"));
+    EXPECT_EQ(AppSettings::get().ImageHost, QStringLiteral("second.example"));
+    AppSettings::set(saved);
+}
+
 TEST(AppSettingsTest, WriteThenReadKeepsEveryValue)
 {
     QTemporaryDir dir;

@@ -18,12 +18,13 @@ public:
     QStringList texts;
 
 protected:
+    // Looks at the event only for a hint: the events that workers post to their hand-back
+    // timers are handed over inside Qt, and become readable here only in the timer's slot.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show) {
-            if (auto *hint = qobject_cast<TfrmErrorHint *>(watched))
-                texts << hint->text();
-        }
+        auto *hint = qobject_cast<TfrmErrorHint *>(watched);
+        if (hint && event->type() == QEvent::Show)
+            texts << hint->text();
         return false;
     }
 };

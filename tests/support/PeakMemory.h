@@ -30,13 +30,21 @@ inline bool resetPeakResident()
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
-// How far resident memory rose above its level at construction, at its peak.
+// Resident bytes per byte the program itself touches: a thread-sanitizer build keeps two
+// bytes of shadow and up to half a byte of metadata beside each, all resident.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr double kResidentPerProgramByte = 3.5;
+#else
+inline constexpr double kResidentPerProgramByte = 1;
+#endif
+
+// How far the program's own memory rose above its level at construction, at its peak.
 class PeakGrowth
 {
 public:
     PeakGrowth() : m_ok(resetPeakResident()), m_base(residentBytes()) {}
     bool valid() const { return m_ok && m_base >= 0; }
-    qint64 bytes() const { return peakResidentBytes() - m_base; }
+    qint64 bytes() const { return qint64((peakResidentBytes() - m_base) / kResidentPerProgramByte); }
 
 private:
     bool m_ok;

@@ -108,7 +108,9 @@ protected:
 
     static QUrlQuery lastForm(const LoopbackHttpServer &server, const QByteArray &path)
     {
-        for (auto it = server.requests().crbegin(); it != server.requests().crend(); ++it) {
+        // One copy: iterators of two temporary copies point into freed lists.
+        const QList<test::RecordedRequest> requests = server.requests();
+        for (auto it = requests.crbegin(); it != requests.crend(); ++it) {
             if (it->path() == path)
                 return QUrlQuery(QString::fromUtf8(it->body));
         }

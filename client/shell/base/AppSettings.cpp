@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace velmor {
 namespace {
@@ -54,8 +55,12 @@ const NumberEntry kNumberEntries[] = {
     {keys::kMaxPicturePixels, &AppSettings::MaxPicturePixels},
 };
 
+// Every set of values ever in force, the last one current. A caller keeps the reference that
+// `get` returned (a worker in the middle of a call, the client context), so values that a
+// later `set` replaced stay alive to the end of the program; `set` happens a few times at
+// most (tests, the stack script's file).
 std::mutex g_mutex;
-std::unique_ptr<AppSettings> g_current;
+std::vector<std::unique_ptr<const AppSettings>> g_inForce;
 
 QString defaultIniPath()
 {
@@ -119,9 +124,9 @@ void AppSettings::writeFile(const AppSettings &settings, const QString &iniPath)
 const AppSettings &AppSettings::get()
 {
     std::lock_guard lock(g_mutex);
-    if (!g_current)
-        g_current = std::make_unique<AppSettings>(readFile(defaultIniPath()));
-    return *g_current;
+    if (g_inForce.empty())
+        g_inForce.push_back(std::make_unique<const AppSettings>(readFile(defaultIniPath())));
+    return *g_inForce.back();
 }
 
 void AppSettings::load(const QString &iniPath)
@@ -131,8 +136,9 @@ void AppSettings::load(const QString &iniPath)
 
 void AppSettings::set(const AppSettings &settings)
 {
+    auto values = std::make_unique<const AppSettings>(settings);
     std::lock_guard lock(g_mutex);
-    g_current = std::make_unique<AppSettings>(settings);
+    g_inForce.push_back(std::move(values));
 }
 
 } // namespace velmor

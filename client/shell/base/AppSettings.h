@@ -37,13 +37,15 @@ struct AppSettings
 
     // The values in force: the first call reads the ini file named by VELMOR_INI, or else
     // velmorfm.ini in the application folder; missing keys take the local-stack defaults.
+    // Safe from any thread; the values referred to never change and stay valid after a
+    // later `set` or `load`.
     static const AppSettings &get();
 
     // Reads another file and makes it the values in force (tests, and the stack script's
     // generated file). Call from the UI thread before workers that read settings start.
     static void load(const QString &iniPath);
 
-    // Replaces the values in force as a whole (tests).
+    // Replaces the values in force as a whole (tests); callers of `get` see the new ones.
     static void set(const AppSettings &settings);
 
     static AppSettings defaults();

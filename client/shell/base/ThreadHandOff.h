@@ -3,10 +3,10 @@
 // through Qt's queued events. Qt's event queue orders the hand-back with a lock that a
 // thread sanitizer cannot see into (Qt is not built for it), so in such a build the hand-off
 // is stated here: the sender writes what it hands over, releases a key, then posts; the
-// delivered code acquires the same key first thing. The post itself must build nothing in
-// our (instrumented) code after the release: post by slot name with plain arguments, which
-// Qt copies inside its own library, or a functor without captures. In every other build
-// these cost nothing.
+// delivered code acquires the same key first thing. The post goes through handOffPost, and
+// carries nothing that moc code would read before the acquire: post by slot name without
+// arguments and hand data over under a lock or the marks. In every other build these cost
+// nothing.
 
 #if defined(__SANITIZE_THREAD__)
 #define VELMOR_TSAN 1
@@ -20,6 +20,8 @@
 extern "C" {
 void __tsan_acquire(void *addr);
 void __tsan_release(void *addr);
+void __tsan_ignore_thread_begin();
+void __tsan_ignore_thread_end();
 }
 #endif
 
@@ -39,5 +41,23 @@ inline void handOffAcquire(const void *key)
 inline void handOffRelease(const void *) {}
 inline void handOffAcquire(const void *) {}
 #endif
+
+// Runs `post`, a queued call from a worker or libVLC thread to the UI thread, with this
+// thread's memory accesses hidden from the sanitizer. The post writes only Qt's event and
+// the UI thread's posted-event queue, both ordered by a lock inside QtCore that the sanitizer
+// cannot see: seen unordered, every post raced with the UI thread's own posts and with the
+// deletion of the event after delivery. What the post carries still needs a lock or the
+// release and acquire marks above.
+template <typename Post>
+void handOffPost(Post &&post)
+{
+#ifdef VELMOR_TSAN
+    __tsan_ignore_thread_begin();
+    post();
+    __tsan_ignore_thread_end();
+#else
+    post();
+#endif
+}
 
 } // namespace velmor
