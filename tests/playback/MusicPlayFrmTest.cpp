@@ -63,8 +63,7 @@ QByteArray readAll(const QString &path)
 class MusicPlayFrmTest : public ::testing::Test
 {
 protected:
-    // The tools run before any thread of the test starts (sanitizer builds refuse threads in
-    // a child forked from a threaded process).
+    // The tones are made once, by sox and lame, for the whole suite.
     static void SetUpTestSuite() { media(); }
 
     void SetUp() override

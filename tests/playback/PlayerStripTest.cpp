@@ -130,8 +130,7 @@ class PlayerStripTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        // The tools run before any thread of the test starts (sanitizer builds refuse
-        // threads in a child forked from a threaded process).
+        // The recordings are made once, by sox and lame, for the whole suite.
         media = new QTemporaryDir;
         const QString live = makeMp3(media->path(), QStringLiteral("live"), 4,
                                      {QStringLiteral("-b"), QStringLiteral("32"), QStringLiteral("-t")});
