@@ -69,7 +69,7 @@ void TPlayerStrip::setupUi(QWidget *host)
     connect(advtrckbrVoice, &TVolumeTrackBar::valueChanged, this, &TPlayerStrip::advtrckbrVoiceChange);
 
     // Sized to their pictures: the playing animation repaints what lies under its whole
-    // area nine times a second.
+    // area on every frame.
     imgmusicT = new TImage(host);
     imgmusicT->setAutoSize(true);
     imgMusicD = new TImage(host);
