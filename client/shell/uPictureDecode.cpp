@@ -53,6 +53,9 @@ TGraphic DecodeGraphic(const QByteArray &data, qint64 maxPixels)
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, formats[kind]);
+    // The kind is known from the first bytes: probing would load every image plugin
+    // installed, each asked in turn, before Qt falls back to its built-in PNG reader.
+    reader.setAutoDetectImageFormat(false);
     // The header's size decides before a single pixel is allocated: a few hundred bytes
     // may declare a picture of gigabytes.
     if (!PictureSizeAllowed(declaredSize(reader, kind, data), maxPixels))

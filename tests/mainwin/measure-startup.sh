@@ -16,30 +16,35 @@ trap 'kill $xvfb 2>/dev/null; rm -f "$log" "$display_file"' EXIT
 until [[ -s $display_file ]]; do sleep 0.05; done
 export DISPLAY=:$(head -n 1 "$display_file") QT_QPA_PLATFORM=xcb
 unset XAUTHORITY
-until xdpyinfo >/dev/null 2>&1; do sleep 0.05; done
 
 # CPU time of a process so far, in milliseconds: the run time of each of its threads in
 # nanoseconds (first field of /proc/PID/task/*/schedstat), summed.
 cpu_ms() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%.1f", ns / 1e6}'; }
 
-# "WALL CPU": milliseconds from starting $2... to a viewable window named $1, and the CPU
-# milliseconds the process used until then.
+# "WALL CPU": milliseconds from starting $2... to the mapping of a window named $1 (seen by
+# velmor-map-watch, connected before the start), and the CPU milliseconds the process used
+# until then.
 time_to_window() {
   local name=$1; shift
-  local t0 t1 pid cpu
-  t0=$(date +%s%N)
+  local ready t0 t1 pid cpu
+  coproc WATCH { exec "$build/tests/mainwin/velmor-map-watch" "$name"; }
+  local watcher=$WATCH_PID from_watcher=${WATCH[0]}
+  if ! read -r -t 10 ready <&"$from_watcher"; then
+    echo "velmor-map-watch did not start" >&2; kill "$watcher" 2>/dev/null; return 1
+  fi
+  t0=${EPOCHREALTIME/./}
   "$@" >"$log" 2>&1 &
   pid=$!
-  until xwininfo -name "$name" 2>/dev/null | grep -q IsViewable; do
+  until read -r -t 0.05 t1 <&"$from_watcher"; do
     if ! kill -0 "$pid" 2>/dev/null; then
-      echo "$1 ended before showing a window:" >&2; grep -m1 . "$log" >&2; return 1
+      echo "$1 ended before showing a window:" >&2; grep -m1 . "$log" >&2
+      kill "$watcher" 2>/dev/null; return 1
     fi
-    sleep 0.005
   done
-  t1=$(date +%s%N)
   cpu=$(cpu_ms "$pid")
   kill "$pid"; wait "$pid" 2>/dev/null || true
-  echo "$(( (t1 - t0) / 1000000 )) $cpu"
+  wait "$watcher" 2>/dev/null || true
+  awk -v t0="$t0" -v t1="$t1" -v cpu="$cpu" 'BEGIN {printf "%.1f %s\n", (t1 - t0) / 1000, cpu}'
 }
 
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
