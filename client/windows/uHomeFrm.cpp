@@ -185,7 +185,7 @@ void TfrmHome::setupResultPanels()
 
     pnlLoading = new QWidget(this);
     pnlLoading->setGeometry(QRect(QPoint(1, 46), kPanelSize));
-    img6 = newImage(pnlLoading, QRect(51, 36, 200, 12), QStringLiteral("login_progress"));
+    img6 = newImage(pnlLoading, QRect(51, 36, 200, 12), {});  // its GIF comes with the panel
     lblLoadingText = new QLabel(pnlLoading);
     lblLoadingText->setGeometry(51, 56, 200, 20);
     lblLoadingText->setAlignment(Qt::AlignCenter);
@@ -309,6 +309,10 @@ void TfrmHome::showLoading(const QString &text, QWidget *returnPanel)
 {
     lblLoadingText->setText(text);
     m_returnPanel = returnPanel;
+    // The only GIF of the home window: Qt's GIF reader is a plugin loaded on first use, a
+    // wait the window's first showing need not have.
+    if (!img6->hasPicture())
+        LoadResImage(*img6, QStringLiteral("login_progress"));
     showPanel(pnlLoading);
 }
 

@@ -189,6 +189,7 @@ TEST_F(HomeWindow, CancellingALoginReturnsAtOnceAndTheLateAnswerChangesNothing)
 {
     login(kUser, kPassword);
     ASSERT_EQ(home->CurrentPanel(), home->pnlLoading);
+    EXPECT_TRUE(home->img6->graphic().animated);  // the progress picture is loaded with its panel
     home->imgE2BackClick();
     EXPECT_EQ(home->CurrentPanel(), home->pnlLogin);
     // The aborted call's answer is handed back all the same: once it has been, nothing changed.
