@@ -27,7 +27,8 @@ QIcon iconFromResource(const QString &name)
     for (const QString &each : {name, name + QStringLiteral("@2x")}) {
         QByteArray bytes;
         QPixmap pixmap;
-        if (LoadResStream(each, bytes) && pixmap.loadFromData(bytes))
+        // Named, the ICO reader is the one plugin loaded: probing would load them all.
+        if (LoadResStream(each, bytes) && pixmap.loadFromData(bytes, "ICO"))
             icon.addPixmap(pixmap);
     }
     return icon;
