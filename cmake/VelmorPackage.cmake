@@ -36,10 +36,12 @@ if(VELMOR_PACKAGED)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Velmor FM developers <dev@velmor.local>")
   set(CPACK_DEBIAN_PACKAGE_SECTION sound)
   # Shared libraries are found by dpkg-shlibdeps; what is loaded at run time is named here:
-  # the designed fonts, libVLC's plugins and libcurl, which the client opens at its first
-  # transfer, either build (Qt's X11 plugin comes with libqt6gui6).
+  # the designed fonts, libVLC's plugins, and the libraries the programs open on first use
+  # (client/shell/base/LazyLibrary.h): libcurl in either build, libVLC, libmpg123, libzip
+  # and libhogweed (Qt's X11 plugin comes with libqt6gui6).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-uming, fonts-wqy-microhei, vlc-plugin-base, libcurl4 | libcurl3-gnutls")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-uming, fonts-wqy-microhei, vlc-plugin-base, libcurl4 | libcurl3-gnutls, \
+libvlc5, libmpg123-0, libzip4, libhogweed6")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dbus-user-session")
 else()
   install(TARGETS ${velmor_programs} RUNTIME DESTINATION .)

@@ -7,77 +7,53 @@
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
-#include <QtGlobal>
+#include "LazyLibrary.h"
 
 #include <cstdarg>
 
-#include <dlfcn.h>
-
 namespace {
 
-void *libcurl()
+// The OpenSSL build the project installs, else the GnuTLS build some systems carry.
+const velmor::LazyLibrary &libcurl()
 {
-    // The OpenSSL build the project installs, else the GnuTLS build some systems carry.
-    static void *const handle = [] {
-        void *loaded = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!loaded)
-            loaded = dlopen("libcurl-gnutls.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!loaded)
-            qFatal("libcurl could not be loaded: %s", dlerror());
-        return loaded;
-    }();
-    return handle;
-}
-
-template <typename Function>
-Function real(const char *name)
-{
-    void *address = dlsym(libcurl(), name);
-    if (!address)
-        qFatal("libcurl has no %s", name);
-    return reinterpret_cast<Function>(address);
+    static const velmor::LazyLibrary library({"libcurl.so.4", "libcurl-gnutls.so.4"});
+    return library;
 }
 
 } // namespace
 
-// A plain function: the same signature, the loaded library's code.
-#define VELMOR_CURL_FORWARD(returns, name, parameters, arguments)                                \
-    returns name parameters                                                                       \
-    {                                                                                             \
-        static const auto loaded = real<decltype(&name)>(#name);                                  \
-        return loaded arguments;                                                                  \
-    }
-
-VELMOR_CURL_FORWARD(CURLcode, curl_global_init, (long flags), (flags))
-VELMOR_CURL_FORWARD(CURLSH *, curl_share_init, (), ())
-VELMOR_CURL_FORWARD(CURL *, curl_easy_init, (), ())
-VELMOR_CURL_FORWARD(CURLcode, curl_easy_perform, (CURL * curl), (curl))
-VELMOR_CURL_FORWARD(void, curl_easy_cleanup, (CURL * curl), (curl))
-VELMOR_CURL_FORWARD(const char *, curl_easy_strerror, (CURLcode code), (code))
-VELMOR_CURL_FORWARD(curl_mime *, curl_mime_init, (CURL * easy), (easy))
-VELMOR_CURL_FORWARD(curl_mimepart *, curl_mime_addpart, (curl_mime * mime), (mime))
-VELMOR_CURL_FORWARD(CURLcode, curl_mime_data, (curl_mimepart * part, const char *data, size_t size), (part, data, size))
-VELMOR_CURL_FORWARD(CURLcode, curl_mime_filedata, (curl_mimepart * part, const char *file), (part, file))
-VELMOR_CURL_FORWARD(CURLcode, curl_mime_name, (curl_mimepart * part, const char *name), (part, name))
-VELMOR_CURL_FORWARD(CURLcode, curl_mime_type, (curl_mimepart * part, const char *type), (part, type))
-VELMOR_CURL_FORWARD(void, curl_mime_free, (curl_mime * mime), (mime))
-VELMOR_CURL_FORWARD(CURLM *, curl_multi_init, (), ())
-VELMOR_CURL_FORWARD(CURLMcode, curl_multi_add_handle, (CURLM * multi, CURL *easy), (multi, easy))
-VELMOR_CURL_FORWARD(CURLMcode, curl_multi_remove_handle, (CURLM * multi, CURL *easy), (multi, easy))
-VELMOR_CURL_FORWARD(CURLMcode, curl_multi_perform, (CURLM * multi, int *running), (multi, running))
-VELMOR_CURL_FORWARD(CURLMcode, curl_multi_poll,
+VELMOR_LAZY_FORWARD(libcurl, CURLcode, curl_global_init, (long flags), (flags))
+VELMOR_LAZY_FORWARD(libcurl, CURLSH *, curl_share_init, (), ())
+VELMOR_LAZY_FORWARD(libcurl, CURL *, curl_easy_init, (), ())
+VELMOR_LAZY_FORWARD(libcurl, CURLcode, curl_easy_perform, (CURL * curl), (curl))
+VELMOR_LAZY_FORWARD(libcurl, void, curl_easy_cleanup, (CURL * curl), (curl))
+VELMOR_LAZY_FORWARD(libcurl, const char *, curl_easy_strerror, (CURLcode code), (code))
+VELMOR_LAZY_FORWARD(libcurl, curl_mime *, curl_mime_init, (CURL * easy), (easy))
+VELMOR_LAZY_FORWARD(libcurl, curl_mimepart *, curl_mime_addpart, (curl_mime * mime), (mime))
+VELMOR_LAZY_FORWARD(libcurl, CURLcode, curl_mime_data, (curl_mimepart * part, const char *data, size_t size),
+                    (part, data, size))
+VELMOR_LAZY_FORWARD(libcurl, CURLcode, curl_mime_filedata, (curl_mimepart * part, const char *file), (part, file))
+VELMOR_LAZY_FORWARD(libcurl, CURLcode, curl_mime_name, (curl_mimepart * part, const char *name), (part, name))
+VELMOR_LAZY_FORWARD(libcurl, CURLcode, curl_mime_type, (curl_mimepart * part, const char *type), (part, type))
+VELMOR_LAZY_FORWARD(libcurl, void, curl_mime_free, (curl_mime * mime), (mime))
+VELMOR_LAZY_FORWARD(libcurl, CURLM *, curl_multi_init, (), ())
+VELMOR_LAZY_FORWARD(libcurl, CURLMcode, curl_multi_add_handle, (CURLM * multi, CURL *easy), (multi, easy))
+VELMOR_LAZY_FORWARD(libcurl, CURLMcode, curl_multi_remove_handle, (CURLM * multi, CURL *easy), (multi, easy))
+VELMOR_LAZY_FORWARD(libcurl, CURLMcode, curl_multi_perform, (CURLM * multi, int *running), (multi, running))
+VELMOR_LAZY_FORWARD(libcurl, CURLMcode, curl_multi_poll,
                     (CURLM * multi, struct curl_waitfd *fds, unsigned int count, int timeoutMs, int *ready),
                     (multi, fds, count, timeoutMs, ready))
-VELMOR_CURL_FORWARD(CURLMsg *, curl_multi_info_read, (CURLM * multi, int *queued), (multi, queued))
-VELMOR_CURL_FORWARD(CURLMcode, curl_multi_wakeup, (CURLM * multi), (multi))
-VELMOR_CURL_FORWARD(CURLMcode, curl_multi_cleanup, (CURLM * multi), (multi))
-VELMOR_CURL_FORWARD(struct curl_slist *, curl_slist_append, (struct curl_slist * list, const char *text), (list, text))
-VELMOR_CURL_FORWARD(void, curl_slist_free_all, (struct curl_slist * list), (list))
+VELMOR_LAZY_FORWARD(libcurl, CURLMsg *, curl_multi_info_read, (CURLM * multi, int *queued), (multi, queued))
+VELMOR_LAZY_FORWARD(libcurl, CURLMcode, curl_multi_wakeup, (CURLM * multi), (multi))
+VELMOR_LAZY_FORWARD(libcurl, CURLMcode, curl_multi_cleanup, (CURLM * multi), (multi))
+VELMOR_LAZY_FORWARD(libcurl, struct curl_slist *, curl_slist_append, (struct curl_slist * list, const char *text),
+                    (list, text))
+VELMOR_LAZY_FORWARD(libcurl, void, curl_slist_free_all, (struct curl_slist * list), (list))
 
 // The options' argument types are told by their number ranges (curl.h, CURLOPTTYPE_*).
 CURLcode curl_easy_setopt(CURL *curl, CURLoption option, ...)
 {
-    static const auto loaded = real<decltype(&curl_easy_setopt)>("curl_easy_setopt");
+    static const auto loaded = libcurl().function<decltype(&curl_easy_setopt)>("curl_easy_setopt");
     va_list arguments;
     va_start(arguments, option);
     CURLcode result;
@@ -93,7 +69,7 @@ CURLcode curl_easy_setopt(CURL *curl, CURLoption option, ...)
 
 CURLcode curl_easy_getinfo(CURL *curl, CURLINFO info, ...)
 {
-    static const auto loaded = real<decltype(&curl_easy_getinfo)>("curl_easy_getinfo");
+    static const auto loaded = libcurl().function<decltype(&curl_easy_getinfo)>("curl_easy_getinfo");
     va_list arguments;
     va_start(arguments, info);
     void *answer = va_arg(arguments, void *);
@@ -104,7 +80,7 @@ CURLcode curl_easy_getinfo(CURL *curl, CURLINFO info, ...)
 // Sharing takes a lock-data kind (an int); the lock functions and user data are pointers.
 CURLSHcode curl_share_setopt(CURLSH *share, CURLSHoption option, ...)
 {
-    static const auto loaded = real<decltype(&curl_share_setopt)>("curl_share_setopt");
+    static const auto loaded = libcurl().function<decltype(&curl_share_setopt)>("curl_share_setopt");
     va_list arguments;
     va_start(arguments, option);
     CURLSHcode result;

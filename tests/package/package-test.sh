@@ -31,7 +31,8 @@ dpkg -x "$deb" "$root"
 fail() { echo "package: $*" >&2; exit 1; }
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in fonts-arphic-uming fonts-wqy-microhei vlc-plugin-base libqt6widgets6 libvlc5 libqt6dbus6 libcurl4; do
+for needed in fonts-arphic-uming fonts-wqy-microhei vlc-plugin-base libqt6widgets6 libqt6dbus6 libcurl4 libvlc5 \
+              libmpg123-0 libzip4 libnettle8 libhogweed6; do
   [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 for file in usr/lib/velmorfm/VelmorFm usr/share/applications/velmorfm.desktop \
