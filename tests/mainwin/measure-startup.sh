@@ -35,10 +35,15 @@ time_to_window() {
   t0=${EPOCHREALTIME/./}
   "$@" >"$log" 2>&1 &
   pid=$!
+  local deadline=$((SECONDS + 30))
   until read -r -t 0.05 t1 <&"$from_watcher"; do
     if ! kill -0 "$pid" 2>/dev/null; then
       echo "$1 ended before showing a window:" >&2; grep -m1 . "$log" >&2
       kill "$watcher" 2>/dev/null; return 1
+    fi
+    if ! kill -0 "$watcher" 2>/dev/null || ((SECONDS > deadline)); then
+      echo "no window of $1 was seen mapped" >&2
+      kill "$pid" "$watcher" 2>/dev/null; wait "$pid" 2>/dev/null; return 1
     fi
   done
   cpu=$(cpu_ms "$pid")
