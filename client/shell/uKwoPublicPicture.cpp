@@ -4,6 +4,7 @@
 #include "VelmorLog.h"
 #include "uKwoPublicRes.h"
 #include "uKwoPublicText.h"
+#include "uResPicturePreload.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -241,10 +242,9 @@ int LoadImageFromStream(TImage &image, QIODevice &stream)
 
 namespace {
 
-// The picture for the screens in use, its pixel ratio set so that it paints at its 1x size.
-TGraphic loadResGraphic(const QString &resName)
+// Read and decoded here and now, with a warning when it cannot be.
+TGraphic decodeResGraphic(const QString &name)
 {
-    const QString name = ScreenResName(resName);
     QByteArray data;
     if (!LoadResStream(name, data)) {
         qCWarning(lcShell) << "resource picture missing:" << name;
@@ -253,6 +253,15 @@ TGraphic loadResGraphic(const QString &resName)
     TGraphic graphic = LoadGraphicFromData(data);
     if (graphic.isNull())
         qCWarning(lcShell) << "resource picture not decoded:" << name;
+    return graphic;
+}
+
+// The picture for the screens in use, its pixel ratio set so that it paints at its 1x size.
+TGraphic loadResGraphic(const QString &resName)
+{
+    const QString name = ScreenResName(resName);
+    std::optional<TGraphic> preloaded = TResPicturePreload::Take(name);
+    TGraphic graphic = preloaded && !preloaded->isNull() ? *std::move(preloaded) : decodeResGraphic(name);
     graphic.image.setDevicePixelRatio(ResNamePixelRatio(name));
     return graphic;
 }

@@ -127,6 +127,14 @@ TfrmHome::TfrmHome(const TClientContext &context)
 
 TfrmHome::~TfrmHome() = default;
 
+QStringList TfrmHome::FirstPictures()
+{
+    return {QStringLiteral("bg_home"), QStringLiteral("min_1"),    QStringLiteral("close_1"),
+            QStringLiteral("gxk_1"),   QStringLiteral("login_1"),  QStringLiteral("reg_1"),
+            QStringLiteral("cancel_1"), QStringLiteral("bg_cw1"),  QStringLiteral("bt_fh1"),
+            QStringLiteral("bt_dlzqx1")};
+}
+
 void TfrmHome::setupUi()
 {
     imgBack = newImage(this, QRect(0, 0, 302, 205), QStringLiteral("bg_home"));

@@ -36,6 +36,10 @@ public:
     static constexpr int kMinNickChars = 2;
     static constexpr int kMaxNickChars = 8;
 
+    // The pictures the window shows from its construction, in the order it asks for them:
+    // the program has them decoded on another core while it starts (TResPicturePreload).
+    static QStringList FirstPictures();
+
     // The record stores default to the program's own folder.
     // The window works with the services of `context`.
     explicit TfrmHome(const TClientContext &context);

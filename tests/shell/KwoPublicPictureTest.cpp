@@ -5,6 +5,7 @@
 #include "TestEnv.h"
 #include "uKwoPublicPicture.h"
 #include "uKwoPublicRes.h"
+#include "uResPicturePreload.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -244,6 +245,29 @@ TEST(ResourcePictures, LoadByNameOrLeaveThePictureUnchanged)
     EXPECT_EQ(image.picture(), shown);
     EXPECT_TRUE(image.showResPicture(QStringLiteral("loading")));
     EXPECT_TRUE(image.isAnimated());
+}
+
+TEST(ResourcePictures, PreloadedOnesAreTheDecodedPicturesHandedOutOnce)
+{
+    const QString name = QStringLiteral("bg_home");
+    QByteArray bytes;
+    ASSERT_TRUE(LoadResStream(name, bytes));
+    auto preload = std::make_unique<TResPicturePreload>(QStringList{
+        name, QStringLiteral("close_2"), QStringLiteral("no_such_picture"), QStringLiteral("city_tb"), name});
+    TImage image;
+    ASSERT_EQ(LoadResImage(image, name), 0);
+    EXPECT_EQ(image.picture(), LoadGraphicFromData(bytes).image);
+    EXPECT_EQ(image.ResName(), name);
+    EXPECT_FALSE(TResPicturePreload::Take(name));                    // handed out once
+    EXPECT_FALSE(TResPicturePreload::Take(QStringLiteral("min_1")));  // never given
+    // A missing or undecodable resource fails as it does without a preload.
+    const QImage shown = image.picture();
+    EXPECT_EQ(LoadResImage(image, QStringLiteral("no_such_picture")), -1);
+    EXPECT_EQ(LoadResImage(image, QStringLiteral("city_tb")), -1);
+    EXPECT_EQ(image.picture(), shown);
+    preload.reset();  // with the one never taken
+    EXPECT_FALSE(TResPicturePreload::Take(QStringLiteral("close_2")));
+    EXPECT_EQ(LoadResImage(image, QStringLiteral("close_2")), 0);
 }
 
 TEST(ResourcePictures, AnimationPlaysOnlyWhileSeen)

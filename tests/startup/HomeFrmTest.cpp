@@ -6,8 +6,10 @@
 #include "uClientConfig.h"
 #include "uHomeFrm.h"
 #include "uKwoPublicPicture.h"
+#include "uKwoPublicRes.h"
 #include "uPasswordCipher.h"
 #include "uPublicData.h"
+#include "uResPicturePreload.h"
 #include "uSysConfig.h"
 
 #include <QLabel>
@@ -84,6 +86,16 @@ TEST_F(HomeWindow, FirstStartFocusesTheLoginNameWithBothMarksClear)
     EXPECT_EQ(home->imgSavePwd->Tag(), 0);
     EXPECT_EQ(home->imgAutoLogin->Tag(), 0);
     EXPECT_EQ(home->CurrentPanel(), home->pnlLogin);
+}
+
+TEST_F(HomeWindow, TakesEveryFirstPictureDecodedAheadWhenBuilt)
+{
+    delete home.data();
+    const TResPicturePreload preload(TfrmHome::FirstPictures());
+    openHome();
+    for (const QString &name : TfrmHome::FirstPictures())
+        EXPECT_FALSE(TResPicturePreload::Take(ScreenResName(name))) << qPrintable(name) << " was not asked for";
+    EXPECT_EQ(home->imgBack->picture().size(), QSize(302, 205));
 }
 
 TEST_F(HomeWindow, CheckMarksKeepAutoLoginImplyingRememberPassword)

@@ -20,6 +20,7 @@
 #include "uProgramsFrm.h"
 #include "uPublicData.h"
 #include "uReleaseManager.h"
+#include "uResPicturePreload.h"
 #include "uStartConfirm.h"
 #include "uSysConfig.h"
 #include "uUpdate.h"
@@ -36,6 +37,9 @@ int main(int argc, char **argv)
 {
     const std::jthread fontConfiguration = PreloadFontConfiguration();
     QApplication app(argc, argv);
+    // Decoded on the other core while this thread sets up the data module and the home
+    // window's controls.
+    auto homePictures = std::make_unique<TResPicturePreload>(TfrmHome::FirstPictures());
     const std::jthread sessionBus = ConnectSessionBusAhead();
     RefreshTrayArea();
     QApplication::setApplicationDisplayName(QStringLiteral("Velmor社交电台"));
@@ -74,6 +78,7 @@ int main(int argc, char **argv)
         .NewPrograms = [] { return new TfrmPrograms; },
     });
     boot.FormCreate();
+    homePictures.reset();
 
     const int result = app.exec();
     RefreshTrayArea();
