@@ -18,21 +18,15 @@ namespace {
 // so that a peer sending without pause cannot hold the thread.
 constexpr qsizetype kReadPerTurn = 1024 * 1024;
 
-struct Lookup
-{
-    std::vector<SocketAddress> addresses;
-    QString error;
-};
-
 // `flags` AI_NUMERICHOST: only a numeric address is taken, without asking any name service.
-Lookup resolve(const QByteArray &host, quint16 port, int flags)
+HostLookup resolve(const QByteArray &host, quint16 port, int flags)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = flags | AI_NUMERICSERV;
     addrinfo *found = nullptr;
-    Lookup lookup;
+    HostLookup lookup;
     const int result = ::getaddrinfo(host.constData(), QByteArray::number(port).constData(), &hints, &found);
     if (result != 0) {
         lookup.error = QStringLiteral("host %1 not found: %2")
@@ -76,14 +70,11 @@ void TcpConnection::connectToHost(const QString &host, quint16 port)
 {
     abort();
     const QByteArray name = host.toUtf8();
-    Lookup numeric = resolve(name, port, AI_NUMERICHOST);
-    if (numeric.addresses.empty()) {
+    HostLookup numeric = resolve(name, port, AI_NUMERICHOST);
+    if (numeric.addresses.empty())
         lookUp(name, port);
-        return;
-    }
-    m_state = State::Connecting;
-    m_addresses = std::move(numeric.addresses);
-    m_connectSoon.start();
+    else
+        startConnecting(std::move(numeric));
 }
 
 void TcpConnection::lookUp(const QByteArray &host, quint16 port)
@@ -93,17 +84,19 @@ void TcpConnection::lookUp(const QByteArray &host, quint16 port)
     // The result comes back through a timer of this lookup's own: abort() and the destructor
     // delete it, and with it whatever the worker hands back later.
     RunWorkThrough(m_lookup, [host, port] { return resolve(host, port, 0); },
-                   [this, lookup = m_lookup](Lookup result) {
+                   [this, lookup = m_lookup](HostLookup result) {
                        m_lookup = nullptr;
                        lookup->deleteLater();  // it is delivering this call
-                       if (result.addresses.empty()) {
-                           fail(result.error);
-                           return;
-                       }
-                       m_state = State::Connecting;
-                       m_addresses = std::move(result.addresses);
-                       connectNextAddress();
+                       startConnecting(std::move(result));
                    });
+}
+
+void TcpConnection::startConnecting(HostLookup lookup)
+{
+    m_state = State::Connecting;
+    m_addresses = std::move(lookup.addresses);
+    m_lastError = lookup.error;  // what fails the attempt when there is no address
+    m_connectSoon.start();
 }
 
 void TcpConnection::abort()

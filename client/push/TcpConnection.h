@@ -1,8 +1,8 @@
 #pragma once
 // One non-blocking TCP connection on a POSIX socket, driven by socket notifiers in the event
 // loop of the thread it lives in. The push layer's own instead of QTcpSocket: Qt Network and
-// the Kerberos, libproxy and IDN libraries it loads cost the client's start-up more than the
-// few calls the STOMP client makes of it.
+// the Kerberos and libproxy libraries it loads cost the client's start-up more than the few
+// calls the STOMP client makes of it.
 //
 // Signals come only from the event loop, never from inside a call, except that abort() of an
 // open connection reports `disconnected` at once (as QTcpSocket does).
@@ -16,7 +16,6 @@
 #include <sys/socket.h>
 
 #include <utility>
-
 #include <vector>
 
 namespace velmor {
@@ -28,6 +27,13 @@ struct SocketAddress
 {
     sockaddr_storage address{};
     socklen_t length = 0;
+};
+
+// A host's addresses, or why it has none.
+struct HostLookup
+{
+    std::vector<SocketAddress> addresses;
+    QString error;
 };
 
 class TcpConnection : public QObject
@@ -63,6 +69,9 @@ Q_SIGNALS:
 
 private:
     void lookUp(const QByteArray &host, quint16 port);
+    // Goes on from the event loop, also with no address to try: handlers of `failed` and
+    // `connected` may then delete this object.
+    void startConnecting(HostLookup lookup);
     void connectNextAddress();
     void onWritable();
     void onReadable();
@@ -77,8 +86,8 @@ private:
     int m_socket = -1;
     QSocketNotifier m_readNotifier;
     QSocketNotifier m_writeNotifier;
-    QTimer m_connectSoon;               // a numeric address starts from the event loop too
-    TKwoTimer *m_lookup = nullptr;      // the hand-back of the name lookup in progress
+    QTimer m_connectSoon;
+    TKwoTimer *m_lookup = nullptr;  // the hand-back of the name lookup in progress
     std::vector<SocketAddress> m_addresses;
     size_t m_nextAddress = 0;
     QString m_lastError;

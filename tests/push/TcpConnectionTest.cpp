@@ -282,17 +282,47 @@ TEST(TcpConnection, DestroyedWhileResolvingIsSafe)
     EXPECT_EQ(peer.accepted, 0);
 }
 
-TEST(TcpConnection, AHandlerMayDeleteTheConnectionWhileReading)
+// --- a handler that deletes the connection ---
+
+struct DeleteCase
 {
+    const char *name;
+    QString host;           // empty: the peer's, with bytes and the end in one read
+    bool closedPort;
+};
+
+void PrintTo(const DeleteCase &c, std::ostream *os) { *os << c.name; }
+
+class DeletingHandlerTest : public ::testing::TestWithParam<DeleteCase>
+{
+};
+
+TEST_P(DeletingHandlerTest, IsSafe)
+{
+    const DeleteCase &c = GetParam();
     Peer peer;
     auto *connection = new TcpConnection;
-    QPointer<TcpConnection> guard(connection);
-    connection->connectToHost(u"127.0.0.1"_s, peer.port());
-    ASSERT_TRUE(waitUntil([&] { return connection->state() == State::Connected && peer.socket; }));
-    QObject::connect(connection, &TcpConnection::readyRead, connection, [connection] { delete connection; });
-    peer.socket->write("bye");
-    peer.socket->disconnectFromHost();  // the end arrives in the same read as the bytes
-    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+    const QPointer<TcpConnection> guard(connection);
+    const auto deleteIt = [connection] { delete connection; };
+    QObject::connect(connection, &TcpConnection::readyRead, connection, deleteIt);
+    QObject::connect(connection, &TcpConnection::failed, connection, deleteIt);
+    if (c.host.isEmpty()) {
+        connection->connectToHost(u"127.0.0.1"_s, peer.port());
+        ASSERT_TRUE(waitUntil([&] { return connection->state() == State::Connected && peer.socket; }));
+        peer.socket->write("bye");
+        peer.socket->disconnectFromHost();
+    } else {
+        connection->connectToHost(c.host, c.closedPort ? velmor::test::freePort() : peer.port());
+    }
+    EXPECT_TRUE(waitUntil([&] { return guard.isNull(); }, 60000));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, DeletingHandlerTest,
+    ::testing::Values(DeleteCase{"ready_read_with_the_end_pending", {}, false},
+                      DeleteCase{"failed_lookup", u"no-such-broker.invalid"_s, false},
+                      DeleteCase{"failed_by_every_address_of_a_name", u"localhost"_s, true},
+                      DeleteCase{"failed_number", u"127.0.0.1"_s, true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
