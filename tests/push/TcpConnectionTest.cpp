@@ -70,6 +70,13 @@ private:
     QTcpServer m_server;
 };
 
+// Connects to the peer by number; true once both ends are up.
+bool connectTo(Peer &peer, TcpConnection *connection)
+{
+    connection->connectToHost(u"127.0.0.1"_s, peer.port());
+    return waitUntil([&] { return connection->state() == State::Connected && peer.socket; });
+}
+
 // Returns once the workers of abandoned lookups are done and a hand-back armed after theirs
 // has been delivered: whatever they handed back would have been delivered before it.
 bool lateResultsDelivered()
@@ -121,8 +128,7 @@ TEST(TcpConnection, LargeWriteReachesASlowReaderWholeAndInOrder)
     Peer peer;
     TcpConnection connection;
     Recorder recorder(&connection);
-    connection.connectToHost(u"127.0.0.1"_s, peer.port());
-    ASSERT_TRUE(waitUntil([&] { return connection.state() == State::Connected && peer.socket; }));
+    ASSERT_TRUE(connectTo(peer, &connection));
 
     // Far more than the kernel's buffers on both sides hold, so most of it waits in ours.
     QByteArray payload(8 * 1024 * 1024, Qt::Uninitialized);
@@ -203,8 +209,7 @@ TEST_P(PeerEndTest, ReportsDisconnectedOnceAfterWhatWasReceived)
     Peer peer;
     TcpConnection connection;
     Recorder recorder(&connection);
-    connection.connectToHost(u"127.0.0.1"_s, peer.port());
-    ASSERT_TRUE(waitUntil([&] { return connection.state() == State::Connected && peer.socket; }));
+    ASSERT_TRUE(connectTo(peer, &connection));
     if (GetParam().peerAborts) {
         peer.socket->abort();
     } else {
@@ -227,8 +232,7 @@ TEST(TcpConnection, AbortOfAnOpenConnectionReportsDisconnectedAtOnce)
     Peer peer;
     TcpConnection connection;
     Recorder recorder(&connection);
-    connection.connectToHost(u"127.0.0.1"_s, peer.port());
-    ASSERT_TRUE(waitUntil([&] { return connection.state() == State::Connected && peer.socket; }));
+    ASSERT_TRUE(connectTo(peer, &connection));
     bool peerSawTheEnd = false;
     QObject::connect(peer.socket, &QTcpSocket::disconnected, peer.socket, [&] { peerSawTheEnd = true; });
     connection.abort();
@@ -307,8 +311,7 @@ TEST_P(DeletingHandlerTest, IsSafe)
     QObject::connect(connection, &TcpConnection::readyRead, connection, deleteIt);
     QObject::connect(connection, &TcpConnection::failed, connection, deleteIt);
     if (c.host.isEmpty()) {
-        connection->connectToHost(u"127.0.0.1"_s, peer.port());
-        ASSERT_TRUE(waitUntil([&] { return connection->state() == State::Connected && peer.socket; }));
+        ASSERT_TRUE(connectTo(peer, connection));
         peer.socket->write("bye");
         peer.socket->disconnectFromHost();
     } else {
