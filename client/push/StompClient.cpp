@@ -1,7 +1,8 @@
 #include "StompClient.h"
 
+#include "TcpConnection.h"
+
 #include <QPointer>
-#include <QTcpSocket>
 
 namespace velmor {
 
@@ -55,7 +56,7 @@ std::optional<QList<StompAddress>> parseStompAddressList(const QString &list, QS
 
 StompClient::StompClient(QObject *parent)
     : QObject(parent)
-    , m_socket(new QTcpSocket(this))
+    , m_socket(new TcpConnection(this))
 {
     m_testTimer.setInterval(kConnectionTestInterval);
     m_keepAliveTimer.setInterval(kKeepAliveInterval);
@@ -64,9 +65,9 @@ StompClient::StompClient(QObject *parent)
         if (m_connected)
             m_socket->write(kHeartBeat);
     });
-    connect(m_socket, &QTcpSocket::connected, this, &StompClient::onSocketConnected);
-    connect(m_socket, &QTcpSocket::disconnected, this, &StompClient::onSocketDisconnected);
-    connect(m_socket, &QTcpSocket::readyRead, this, &StompClient::onReadyRead);
+    connect(m_socket, &TcpConnection::connected, this, &StompClient::onSocketConnected);
+    connect(m_socket, &TcpConnection::disconnected, this, &StompClient::onSocketDisconnected);
+    connect(m_socket, &TcpConnection::readyRead, this, &StompClient::onReadyRead);
 }
 
 StompClient::~StompClient()
@@ -150,7 +151,7 @@ void StompClient::connectionTest()
 {
     if (!m_active || m_connected)
         return;
-    const bool attemptOver = m_socket->state() == QAbstractSocket::UnconnectedState
+    const bool attemptOver = m_socket->state() == TcpConnection::State::Unconnected
         || m_attempt.hasExpired(kAttemptTimeout);
     if (!attemptOver)
         return;

@@ -1,5 +1,5 @@
 #pragma once
-// A STOMP 1.0 client on one QTcpSocket, driven by the event loop of the thread it lives in
+// A STOMP 1.0 client on one TCP connection, driven by the event loop of the thread it lives in
 // (the UI thread): it connects round an address list, repairs broken connections by itself
 // and raises one signal per received frame.
 
@@ -13,9 +13,9 @@
 #include <QTimer>
 #include <optional>
 
-class QTcpSocket;
-
 namespace velmor {
+
+class TcpConnection;
 
 struct StompAddress
 {
@@ -85,7 +85,7 @@ private:
     void dispatch(const StompFrame &frame);
     bool write(const StompFrame &frame);
 
-    QTcpSocket *m_socket;
+    TcpConnection *m_socket;
     QTimer m_testTimer;
     QTimer m_keepAliveTimer;
     QElapsedTimer m_attempt;

@@ -4,11 +4,11 @@
 #include "ActiveMqBroker.h"
 #include "PushAccounts.h"
 #include "Security.h"
+#include "TcpConnection.h"
 #include "TestEnv.h"
 #include "uIMProc.h"
 
 #include <QElapsedTimer>
-#include <QTcpSocket>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -251,10 +251,11 @@ TEST_F(IMProcTest, KeepAliveDoesNotDropTheConnection)
     ASSERT_TRUE(session->Start(ownConnection(), kUserId));
     ASSERT_TRUE(waitUntil([&] { return !session->SessionId().isEmpty(); }, 10000));
     const QString sessionId = session->SessionId();
-    auto *socket = session->StompClient1->findChild<QTcpSocket *>();
+    auto *socket = session->StompClient1->findChild<velmor::TcpConnection *>();
     ASSERT_NE(socket, nullptr);
     qint64 written = 0;
-    QObject::connect(socket, &QTcpSocket::bytesWritten, session.get(), [&](qint64 bytes) { written += bytes; });
+    QObject::connect(socket, &velmor::TcpConnection::bytesWritten, session.get(),
+                     [&](qint64 bytes) { written += bytes; });
 
     waitUntil([] { return false; }, 3000);  // some thirty keep-alives
 
