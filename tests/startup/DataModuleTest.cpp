@@ -32,6 +32,7 @@ TEST_F(DataModule, TrayMenuHasTheDesignedItemsDisabledUntilLogin)
     ASSERT_TRUE(test::waitUntil([&] { return dm.CoolTrayIcon1 != nullptr; }));
     EXPECT_EQ(dm.CoolTrayIcon1->toolTip(), u"Velmor社交电台"_qs);
     EXPECT_EQ(dm.CoolTrayIcon1->contextMenu(), dm.TrayMenu);
+    EXPECT_TRUE(dm.TrayMenu->styleSheet().contains(u"rgb(176,176,255)"_qs));  // the designed highlight
     EXPECT_FALSE(dm.N4->isEnabled() || dm.N5->isEnabled() || dm.N2->isEnabled());
     EXPECT_TRUE(dm.N1->isEnabled());
 

@@ -63,7 +63,6 @@ TDataModule1::~TDataModule1()
 void TDataModule1::createTrayMenu()
 {
     TrayMenu = new QMenu;
-    TrayMenu->setStyleSheet(kMenuStyle);
     N4 = TrayMenu->addAction(QStringLiteral("打开主面板"), this, &TDataModule1::N4Click);
     N5 = TrayMenu->addAction(QStringLiteral("关闭信息提示音"), this, &TDataModule1::N5Click);
     N2 = TrayMenu->addAction(QStringLiteral("置顶显示"), this, &TDataModule1::N2Click);
@@ -83,6 +82,9 @@ QSystemTrayIcon *TDataModule1::trayIcon()
     m_blankIcon = iconFromResource(QStringLiteral("16x16_blank"));
     CoolTrayIcon1 = new QSystemTrayIcon(m_normalIcon, this);
     CoolTrayIcon1->setToolTip(kTrayHint);
+    // Styled with its icon: the first style sheet costs the home window's start a parse and
+    // a style of its own, and the menu is seen only through the icon.
+    TrayMenu->setStyleSheet(kMenuStyle);
     CoolTrayIcon1->setContextMenu(TrayMenu);
     connect(CoolTrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
