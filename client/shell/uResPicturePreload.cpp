@@ -15,17 +15,14 @@ TResPicturePreload *g_current = nullptr;
 TResPicturePreload::TResPicturePreload(const QStringList &resNames)
 {
     Q_ASSERT(!g_current);
-    QStringList screenNames;
+    QStringList names;
     for (const QString &name : resNames) {
-        const QString screenName = ScreenResName(name);
-        if (m_pictures.contains(screenName))
+        if (m_pictures.contains(name))
             continue;
-        screenNames.append(screenName);
-        m_pictures.insert(screenName, std::nullopt);
+        names.append(name);
+        m_pictures.insert(name, std::nullopt);
     }
-    m_thread = std::jthread([this, screenNames, maxPixels = AppSettings::get().MaxPicturePixels] {
-        decodeAll(screenNames, maxPixels);
-    });
+    m_thread = std::jthread([this, names] { decodeAll(names); });
     g_current = this;
 }
 
@@ -35,9 +32,12 @@ TResPicturePreload::~TResPicturePreload()
     m_thread.join();
 }
 
-void TResPicturePreload::decodeAll(const QStringList &screenNames, qint64 maxPixels)
+void TResPicturePreload::decodeAll(const QStringList &names)
 {
-    for (const QString &name : screenNames) {
+    // Our own pictures, held to the default bound: the settings are not read before
+    // QApplication exists.
+    const qint64 maxPixels = AppSettings().MaxPicturePixels;
+    for (const QString &name : names) {
         QByteArray data;
         TGraphic graphic;
         if (LoadResStream(name, data))
