@@ -15,14 +15,17 @@ TResPicturePreload *g_current = nullptr;
 TResPicturePreload::TResPicturePreload(const QStringList &resNames)
 {
     Q_ASSERT(!g_current);
-    QStringList names;
+    QStringList screenNames;
     for (const QString &name : resNames) {
-        if (m_pictures.contains(name))
+        const QString screenName = ScreenResName(name);
+        if (m_pictures.contains(screenName))
             continue;
-        names.append(name);
-        m_pictures.insert(name, std::nullopt);
+        screenNames.append(screenName);
+        m_pictures.insert(screenName, std::nullopt);
     }
-    m_thread = std::jthread([this, names] { decodeAll(names); });
+    m_thread = std::jthread([this, screenNames, maxPixels = AppSettings::get().MaxPicturePixels] {
+        decodeAll(screenNames, maxPixels);
+    });
     g_current = this;
 }
 
@@ -32,12 +35,9 @@ TResPicturePreload::~TResPicturePreload()
     m_thread.join();
 }
 
-void TResPicturePreload::decodeAll(const QStringList &names)
+void TResPicturePreload::decodeAll(const QStringList &screenNames, qint64 maxPixels)
 {
-    // Our own pictures, held to the default bound: the settings are not read before
-    // QApplication exists.
-    const qint64 maxPixels = AppSettings().MaxPicturePixels;
-    for (const QString &name : names) {
+    for (const QString &name : screenNames) {
         QByteArray data;
         TGraphic graphic;
         if (LoadResStream(name, data))

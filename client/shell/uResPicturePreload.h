@@ -1,7 +1,7 @@
 #pragma once
-// The first window's pictures decoded on a thread of their own from the program's first
-// moment, while the UI thread starts Qt: on two cores they are ready when the window asks for
-// them, instead of being decoded one by one on the way to its first showing.
+// The first window's pictures decoded on a thread of their own while the UI thread sets up
+// the data module and builds the window's controls: on two cores they are ready when the
+// window asks for them, instead of being decoded one by one on the way to its first showing.
 
 #include "uPictureDecode.h"
 
@@ -18,10 +18,9 @@ namespace velmor {
 class TResPicturePreload
 {
 public:
-    // Starts decoding at once, in the order given; needs no QApplication. The names are
-    // resource names as LoadResImage takes them, at their 1x size: the screen's pixel ratio
-    // is not known yet, and on a dense screen the window asks for the @2x pictures, which
-    // then decode as they do without a preload.
+    // Starts decoding at once, in the order given. The names are resource names as
+    // LoadResImage takes them; made on the UI thread after QApplication, so that the
+    // screen's pixel ratio picks each picture's size.
     explicit TResPicturePreload(const QStringList &resNames);
     // Waits for the thread; pictures not taken by then are dropped.
     ~TResPicturePreload();
@@ -35,7 +34,7 @@ public:
     static std::optional<TGraphic> Take(const QString &screenName);
 
 private:
-    void decodeAll(const QStringList &names);
+    void decodeAll(const QStringList &screenNames, qint64 maxPixels);
 
     std::mutex m_lock;
     std::condition_variable m_decoded;

@@ -35,10 +35,11 @@ using namespace velmor;
 
 int main(int argc, char **argv)
 {
-    // Both on the other core while this thread starts Qt.
     const std::jthread fontConfiguration = PreloadFontConfiguration();
-    auto homePictures = std::make_unique<TResPicturePreload>(TfrmHome::FirstPictures());
     QApplication app(argc, argv);
+    // Decoded on the other core while this thread sets up the data module and the home
+    // window's controls.
+    auto homePictures = std::make_unique<TResPicturePreload>(TfrmHome::FirstPictures());
     const std::jthread sessionBus = ConnectSessionBusAhead();
     RefreshTrayArea();
     QApplication::setApplicationDisplayName(QStringLiteral("Velmor社交电台"));
