@@ -38,8 +38,13 @@ time_to_window() {
   local deadline=$((SECONDS + 30))
   until read -r -t 0.05 t1 <&"$from_watcher"; do
     if ! kill -0 "$pid" 2>/dev/null; then
+      local status=0
+      wait "$pid" || status=$?
+      kill "$watcher" 2>/dev/null
+      # Killed by a signal: a fault of the program, not of the machine.
+      if ((status > 128)); then echo "$1 crashed (signal $((status - 128)))" >&2; return 2; fi
       echo "$1 ended before showing a window:" >&2; grep -m1 . "$log" >&2
-      kill "$watcher" 2>/dev/null; return 1
+      return 1
     fi
     if ! kill -0 "$watcher" 2>/dev/null || ((SECONDS > deadline)); then
       echo "no window of $1 was seen mapped" >&2
@@ -58,16 +63,19 @@ median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 time_to_window minimal "$build/tests/mainwin/velmor-minimal-window" >/dev/null || true
 time_to_window "Velmor社交电台" "$build/bin/VelmorFm" >/dev/null || true
 
-client=() minimal=() client_cpu=() minimal_cpu=() failed=0
+client=() minimal=() client_cpu=() minimal_cpu=() failed=0 crashed=0
 # A start that could not reach the server (it happens on a busy shared machine) is skipped
 # and counted, not measured.
+# A crash is counted apart and fails the measurement.
 for ((i = 0; i < runs; i++)); do
-  if t=$(time_to_window minimal "$build/tests/mainwin/velmor-minimal-window"); then
-    minimal+=("${t% *}") minimal_cpu+=("${t#* }")
-  else failed=$((failed + 1)); fi
-  if t=$(time_to_window "Velmor社交电台" "$build/bin/VelmorFm"); then
-    client+=("${t% *}") client_cpu+=("${t#* }")
-  else failed=$((failed + 1)); fi
+  status=0
+  t=$(time_to_window minimal "$build/tests/mainwin/velmor-minimal-window") || status=$?
+  if ((status == 0)); then minimal+=("${t% *}") minimal_cpu+=("${t#* }")
+  elif ((status == 2)); then crashed=$((crashed + 1)); else failed=$((failed + 1)); fi
+  status=0
+  t=$(time_to_window "Velmor社交电台" "$build/bin/VelmorFm") || status=$?
+  if ((status == 0)); then client+=("${t% *}") client_cpu+=("${t#* }")
+  elif ((status == 2)); then crashed=$((crashed + 1)); else failed=$((failed + 1)); fi
 done
 m=$(printf '%s\n' "${minimal[@]}" | median)
 c=$(printf '%s\n' "${client[@]}" | median)
@@ -78,3 +86,4 @@ echo "VelmorFm home:  ${client[*]} ms (median $c); CPU ${client_cpu[*]} ms (medi
 awk -v c="$c" -v m="$m" 'BEGIN {printf "ratio: %.2f\n", c / m}'
 awk -v c="$cc" -v m="$mc" 'BEGIN {printf "CPU ratio: %.2f\n", c / m}'
 ((failed == 0)) || echo "starts skipped: $failed"
+((crashed == 0)) || { echo "starts that crashed: $crashed"; exit 1; }
