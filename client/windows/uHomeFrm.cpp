@@ -31,12 +31,11 @@ const QColor kTextColour(0x33, 0x33, 0x33);
 
 const QString kEmailPattern = QStringLiteral(R"(\w+([-+.]\w+)*@\w+([-.]\w+)*\.\w+([-.]\w+)*)");
 
-TImage *newImage(QWidget *parent, const QRect &geometry, const QString &picture)
+// Its picture comes with the others at the end of the construction (showFirstPictures).
+TImage *newImage(QWidget *parent, const QRect &geometry)
 {
     auto *image = new TImage(parent);
     image->setGeometry(geometry);
-    if (!picture.isEmpty())
-        LoadResImage(*image, picture);
     return image;
 }
 
@@ -127,44 +126,73 @@ TfrmHome::TfrmHome(const TClientContext &context)
 
 TfrmHome::~TfrmHome() = default;
 
+namespace {
+
+struct FirstPicture
+{
+    TImage *TfrmHome::*image;
+    const char16_t *name;
+};
+
+// Every picture the window shows from its construction, in the order it asks for them.
+const FirstPicture kFirstPictures[] = {
+    {&TfrmHome::imgBack, u"bg_home"},     {&TfrmHome::imgMin, u"min_1"},
+    {&TfrmHome::imgClose, u"close_1"},    {&TfrmHome::imgSavePwd, u"gxk_1"},
+    {&TfrmHome::imgAutoLogin, u"gxk_1"},  {&TfrmHome::imgLogin, u"login_1"},
+    {&TfrmHome::imgReg, u"reg_1"},        {&TfrmHome::imgCancel, u"cancel_1"},
+    {&TfrmHome::imgErrorPic, u"bg_cw1"},  {&TfrmHome::imgEBack, u"bt_fh1"},
+    {&TfrmHome::imgE2Back, u"bt_dlzqx1"},
+};
+
+} // namespace
+
 QStringList TfrmHome::FirstPictures()
 {
-    return {QStringLiteral("bg_home"), QStringLiteral("min_1"),    QStringLiteral("close_1"),
-            QStringLiteral("gxk_1"),   QStringLiteral("login_1"),  QStringLiteral("reg_1"),
-            QStringLiteral("cancel_1"), QStringLiteral("bg_cw1"),  QStringLiteral("bt_fh1"),
-            QStringLiteral("bt_dlzqx1")};
+    QStringList names;
+    for (const FirstPicture &picture : kFirstPictures)
+        names.append(QString::fromUtf16(picture.name));
+    return names;
 }
 
 void TfrmHome::setupUi()
 {
-    imgBack = newImage(this, QRect(0, 0, 302, 205), QStringLiteral("bg_home"));
-    setFixedSize(imgBack->pictureSize().isEmpty() ? QSize(302, 205) : imgBack->pictureSize());
-    imgBack->resize(size());
-    SetFormShape(imgBack->picture());
-    imgMin = newImage(this, QRect(265, 13, 12, 12), QStringLiteral("min_1"));
-    imgClose = newImage(this, QRect(282, 13, 12, 12), QStringLiteral("close_1"));
+    imgBack = newImage(this, QRect(0, 0, 302, 205));
+    imgMin = newImage(this, QRect(265, 13, 12, 12));
+    imgClose = newImage(this, QRect(282, 13, 12, 12));
     setupLoginPanel();
     setupRegisterPanel();
     setupResultPanels();
+    showFirstPictures();
+}
+
+// Last, after the controls: their first text layout loads the font, the longest step of the
+// construction, while the pictures' thread finishes (TResPicturePreload).
+void TfrmHome::showFirstPictures()
+{
+    for (const FirstPicture &picture : kFirstPictures)
+        LoadResImage(*(this->*picture.image), QString::fromUtf16(picture.name));
+    setFixedSize(imgBack->pictureSize().isEmpty() ? QSize(302, 205) : imgBack->pictureSize());
+    imgBack->resize(size());
+    SetFormShape(imgBack->picture());
 }
 
 void TfrmHome::setupLoginPanel()
 {
     pnlLogin = new QWidget(this);
     pnlLogin->setGeometry(QRect(QPoint(0, 46), kPanelSize));
-    imgLoginBack = newImage(pnlLogin, QRect(QPoint(0, 0), kPanelSize), {});
+    imgLoginBack = newImage(pnlLogin, QRect(QPoint(0, 0), kPanelSize));
     KwoEditUser = newEdit(pnlLogin, QRect(51, 8, 200, 24), QStringLiteral("您的邮箱/昵称"), 30,
                           QStringLiteral("填写昵称或注册时的电子邮件"));
     KwoEditPwd = newEdit(pnlLogin, QRect(51, 40, 200, 24), QStringLiteral("6~20位字符"), 20,
                          QStringLiteral("密码为6-20位"), true);
-    imgSavePwd = newImage(pnlLogin, QRect(51, 75, 14, 14), QStringLiteral("gxk_1"));
+    imgSavePwd = newImage(pnlLogin, QRect(51, 75, 14, 14));
     lblSavePwd = newLabel(pnlLogin, QRect(69, 74, 60, 16), QStringLiteral("记住密码"));
-    imgAutoLogin = newImage(pnlLogin, QRect(140, 75, 14, 14), QStringLiteral("gxk_1"));
+    imgAutoLogin = newImage(pnlLogin, QRect(140, 75, 14, 14));
     lblAutoLogin = newLabel(pnlLogin, QRect(158, 74, 60, 16), QStringLiteral("自动登录"));
     lblRegister = newLabel(pnlLogin, QRect(226, 74, 26, 16), QStringLiteral("注册"));
     lblRegister->setCursor(Qt::PointingHandCursor);
     lblRegister->setStyleSheet(QStringLiteral("color: #2f6fd6; text-decoration: underline;"));
-    imgLogin = newImage(pnlLogin, QRect(51, 104, 200, 30), QStringLiteral("login_1"));
+    imgLogin = newImage(pnlLogin, QRect(51, 104, 200, 30));
 }
 
 void TfrmHome::setupRegisterPanel()
@@ -177,27 +205,27 @@ void TfrmHome::setupRegisterPanel()
                       QStringLiteral("昵称只能包括中文、英文、数字或下划线,最多8字"));
     edtPwd2 = newEdit(pnlRegiste, QRect(51, 70, 200, 24), QStringLiteral("输入密码"), 20,
                       QStringLiteral("密码为6-20位"), true);
-    imgReg = newImage(pnlRegiste, QRect(51, 106, 96, 30), QStringLiteral("reg_1"));
-    imgCancel = newImage(pnlRegiste, QRect(155, 106, 96, 30), QStringLiteral("cancel_1"));
+    imgReg = newImage(pnlRegiste, QRect(51, 106, 96, 30));
+    imgCancel = newImage(pnlRegiste, QRect(155, 106, 96, 30));
 }
 
 void TfrmHome::setupResultPanels()
 {
     pnlError = new QWidget(this);
     pnlError->setGeometry(QRect(QPoint(1, 46), kPanelSize));
-    imgErrorPic = newImage(pnlError, QRect(36, 14, 40, 78), QStringLiteral("bg_cw1"));
+    imgErrorPic = newImage(pnlError, QRect(36, 14, 40, 78));
     lblErrorText = new QLabel(pnlError);
     lblErrorText->setGeometry(86, 24, 190, 60);
     lblErrorText->setWordWrap(true);
-    imgEBack = newImage(pnlError, QRect(121, 106, 60, 27), QStringLiteral("bt_fh1"));
+    imgEBack = newImage(pnlError, QRect(121, 106, 60, 27));
 
     pnlLoading = new QWidget(this);
     pnlLoading->setGeometry(QRect(QPoint(1, 46), kPanelSize));
-    img6 = newImage(pnlLoading, QRect(51, 36, 200, 12), {});  // its GIF comes with the panel
+    img6 = newImage(pnlLoading, QRect(51, 36, 200, 12));  // its GIF comes with the panel
     lblLoadingText = new QLabel(pnlLoading);
     lblLoadingText->setGeometry(51, 56, 200, 20);
     lblLoadingText->setAlignment(Qt::AlignCenter);
-    imgE2Back = newImage(pnlLoading, QRect(121, 106, 60, 27), QStringLiteral("bt_dlzqx1"));
+    imgE2Back = newImage(pnlLoading, QRect(121, 106, 60, 27));
 }
 
 void TfrmHome::attachButtons()

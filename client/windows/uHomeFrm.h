@@ -101,6 +101,7 @@ private:
     void setupLoginPanel();
     void setupRegisterPanel();
     void setupResultPanels();
+    void showFirstPictures();
     void attachButtons();
     void connectKeys();
     void centreOnScreen();
