@@ -19,8 +19,10 @@ class TResPicturePreload
 {
 public:
     // Starts decoding at once, in the order given. The names are resource names as
-    // LoadResImage takes them; made on the UI thread after QApplication, so that the
-    // screen's pixel ratio picks each picture's size.
+    // LoadResImage takes them. Made on the UI thread after QApplication: the screen's pixel
+    // ratio picks each picture's size, and Qt's image plugin loader, which the thread's first
+    // picture sets up, reads library paths that QCoreApplication is still setting up before
+    // then (made earlier, one start in six crashed).
     explicit TResPicturePreload(const QStringList &resNames);
     // Waits for the thread; pictures not taken by then are dropped.
     ~TResPicturePreload();
