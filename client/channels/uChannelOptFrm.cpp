@@ -3,13 +3,14 @@
 #include "ChannelProtocol.h"
 #include "KwoEdit.h"
 #include "RunCall.h"
+#include "VelmorFonts.h"
 #include "uChannelForms.h"
-#include "uMainFrmParts.h"
 #include "uKwoImgMouseOpt.h"
 #include "uKwoNetImage.h"
 #include "uKwoPublicPicture.h"
 #include "uKwoPublicText.h"
 #include "uKwoRichEdit.h"
+#include "uMainFrmParts.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -94,7 +95,7 @@ void TfrmChannelOpt::setupResultPanel()
     const QRect drawArea(24, 32, 233, 41);
     imgDraw = new TWrappedLabel(pnlShow, drawArea, drawArea.width(), kResultLineGap);
     SetLabelColour(imgDraw, kResultColour);
-    imgDraw->setFont(QFont(u"宋体"_s, 9));
+    imgDraw->setFont(QFont(SongTi(), 9));
     imgXX = NewChannelImageButton(pnlShow, QPoint(262, 9), kRemovePrefix);
     imgXX->OnClick = [this](TImage *) { imgXXClick(); };
     pnlShow->hide();

@@ -1,6 +1,7 @@
 #include "uChannelPanels.h"
 
 #include "AppSettings.h"
+#include "VelmorFonts.h"
 #include "uKwoLabel.h"
 #include "uKwoNetImage.h"
 #include "uKwoPublicDate.h"
@@ -22,7 +23,7 @@ const QString kAvatarFramePrefix = u"txk_"_s;
 
 QFont songFont(int points)
 {
-    return QFont(u"宋体"_s, points);
+    return QFont(SongTi(), points);
 }
 
 QLabel *newText(QWidget *parent, int points, const QColor &colour)

@@ -1,5 +1,6 @@
 #include "uProgreamsPanel.h"
 
+#include "VelmorFonts.h"
 #include "uKwoPublicDate.h"
 #include "uKwoPublicPicture.h"
 #include "uKwoPublicRes.h"
@@ -48,7 +49,7 @@ void TProgreamPanel::draw(const TGetChannelProgramResponse &schedule)
     m_surface = QImage(width, std::max(1, scheduleHeight(schedule)), QImage::Format_RGB32);
     m_surface.fill(Qt::white);
     QPainter painter(&m_surface);
-    QFont font(u"宋体"_s, 9);
+    QFont font(SongTi(), 9);
     painter.setFont(font);
     const QImage bar(ResourcePath(u"bar"_s));
     const int ascent = painter.fontMetrics().ascent();

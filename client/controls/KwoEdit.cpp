@@ -1,5 +1,7 @@
 #include "KwoEdit.h"
 
+#include "VelmorFonts.h"
+
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -45,7 +47,7 @@ TKwoEdit::TKwoEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setStyle(starPasswordStyle());
-    setFont(QFont(u"宋体"_s, kFontPoints));
+    setFont(QFont(SongTi(), kFontPoints));
     setFrame(false);
     QPalette pal = palette();
     pal.setColor(QPalette::Base, QColor(kBackground));

@@ -226,7 +226,7 @@ bool loading(const TKwoNetImage *image)
 
 QFont TBlogLook::TextFont()
 {
-    return QFont(kFontSongTi, 9);
+    return QFont(SongTi(), 9);
 }
 
 const QColor TBlogLook::NameColour(77, 200, 238);

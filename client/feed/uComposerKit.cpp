@@ -1,5 +1,6 @@
 #include "uComposerKit.h"
 
+#include "VelmorFonts.h"
 #include "uEmoticons.h"
 #include "uKwoImgMouseOpt.h"
 #include "uKwoMsgBox.h"
@@ -58,7 +59,7 @@ void ShowRemaining(QLabel *counter, int remaining)
 
 void SetCounterFont(QLabel *counter)
 {
-    QFont font(u"黑体"_s);
+    QFont font(HeiTi());
     font.setPixelSize(kCounterPixels);
     font.setBold(true);
     counter->setFont(font);

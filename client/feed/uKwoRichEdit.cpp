@@ -1,5 +1,6 @@
 #include "uKwoRichEdit.h"
 
+#include "VelmorFonts.h"
 #include "uEmoticons.h"
 #include "uFeedResources.h"
 
@@ -97,7 +98,7 @@ TKwoRichEdit::TKwoRichEdit(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QFont font(u"宋体"_s);
+    QFont font(SongTi());
     font.setPointSize(kFontPoints);
     setFont(font);
     QPalette palette = this->palette();

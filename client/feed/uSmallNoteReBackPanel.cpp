@@ -35,7 +35,7 @@ TSmallNoteReBackPanel::TSmallNoteReBackPanel(QWidget *parent)
 
 void TSmallNoteReBackPanel::ShowReply(const TGetPieceData &note)
 {
-    const QFont font(kFontSongTi, 9);
+    const QFont font(SongTi(), 9);
     const QFontMetrics metrics(font);
     const int lineHeight = metrics.height();
     const QStringList noteLines = WrapTextToList(note.pi_content, metrics, kWrapWidth);

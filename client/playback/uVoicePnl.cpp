@@ -1,5 +1,6 @@
 #include "uVoicePnl.h"
 
+#include "VelmorFonts.h"
 #include "uKwoImgMouseOpt.h"
 #include "uKwoPublicDate.h"
 #include "uKwoPublicPicture.h"
@@ -25,7 +26,7 @@ bool statusPictureShown(int state)
 QLabel *newLabel(QWidget *parent, QPoint at)
 {
     auto *label = new QLabel(kStartPosition, parent);
-    label->setFont(QFont(u"宋体"_s, 9));
+    label->setFont(QFont(SongTi(), 9));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, kLabelColor);
     label->setPalette(palette);

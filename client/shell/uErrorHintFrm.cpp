@@ -1,5 +1,6 @@
 #include "uErrorHintFrm.h"
 
+#include "VelmorFonts.h"
 #include "uKwoPublicPicture.h"
 
 #include <QFontMetrics>
@@ -29,7 +30,7 @@ TfrmErrorHint::TfrmErrorHint()
     setWindowTitle(QStringLiteral("frmErrorHint"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    QFont font(QStringLiteral(u"宋体"));
+    QFont font(SongTi());
     font.setPixelSize(12);
     setFont(font);
 

@@ -1,29 +1,19 @@
 #include "uKwoBaseFrm.h"
 
+#include "VelmorFonts.h"
 #include "uKwoPublicWindow.h"
 
-#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPropertyAnimation>
 #include <QScreen>
 
 namespace velmor {
-namespace {
-
-QFont baseFont()
-{
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(12);
-    return font;
-}
-
-} // namespace
 
 TfrmKwoBase::TfrmKwoBase(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint)
 {
-    setFont(baseFont());
+    setFont(VelmorBaseFont());
 }
 
 void TfrmKwoBase::SetFormShape(const QImage &bitmap)

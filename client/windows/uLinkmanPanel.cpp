@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "AttentionUserVo.h"
 #include "CancelAttentionUserVo.h"
+#include "VelmorFonts.h"
 #include "uFeedResources.h"
 #include "uHeadEt.h"
 #include "uKwoNetImage.h"
@@ -62,7 +63,7 @@ TLinkmanPanel::TLinkmanPanel(QWidget *parent, std::shared_ptr<TUserfollow> recor
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
-    QFont font(u"宋体"_s);
+    QFont font(SongTi());
     font.setPointSize(9);
     setFont(font);
     buildMenu();

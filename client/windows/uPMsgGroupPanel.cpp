@@ -1,6 +1,7 @@
 #include "uPMsgGroupPanel.h"
 
 #include "GetMessageGroupVo.h"
+#include "VelmorFonts.h"
 #include "uHeadEt.h"
 #include "uKwoNetImage.h"
 #include "uKwoPublicDate.h"
@@ -61,7 +62,7 @@ TPMsgGroupPanel::TPMsgGroupPanel(QWidget *owner, const TGetMessageGroupData &gro
     palette.setColor(QPalette::Window, Qt::white);
     palette.setColor(QPalette::WindowText, kTextColour);
     setPalette(palette);
-    QFont font(u"宋体"_s);
+    QFont font(SongTi());
     font.setPointSize(9);
     setFont(font);
     setCursor(Qt::PointingHandCursor);

@@ -6,6 +6,7 @@
 #include "KindCodes.h"
 #include "RunCall.h"
 #include "UserProtocol.h"
+#include "VelmorFonts.h"
 #include "VelmorLog.h"
 #include "WeiboProtocol.h"
 #include "uErrorHintFrm.h"
@@ -325,7 +326,7 @@ void TfrmPersonalInfo::drawIntroduction(const QString &description)
     QImage &canvas = imgDrawJS->canvas();
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
-    QFont font(u"宋体"_s);
+    QFont font(SongTi());
     font.setPointSize(9);
     painter.setFont(font);
     painter.setPen(QColor(84, 84, 84));

@@ -6,6 +6,7 @@
 #include "ModifyUserPasswordVo.h"
 #include "RunCall.h"
 #include "UserProtocol.h"
+#include "VelmorFonts.h"
 #include "uClientConfig.h"
 #include "uErrorHintFrm.h"
 #include "uKwoImgMouseOpt.h"
@@ -16,9 +17,9 @@
 #include "uKwoPublicNet.h"
 #include "uKwoPublicPicture.h"
 #include "uKwoPublicProcesses.h"
-#include "uKwoRichEdit.h"
 #include "uKwoPublicText.h"
 #include "uKwoPublicWindow.h"
+#include "uKwoRichEdit.h"
 #include "uMainFrmLinks.h"
 #include "uMainFrmParts.h"
 #include "uPasswordCipher.h"
@@ -147,7 +148,7 @@ void TfrmSettings::setupProfile()
     edtDescription->setMaxLength(kDescriptionCharacters);
     lblWordCount = new QLabel(u"（200）"_s, pnlP1);
     lblWordCount->setGeometry(9, 204, 60, 18);
-    QFont bold(u"黑体"_s);
+    QFont bold(HeiTi());
     bold.setBold(true);
     lblWordCount->setFont(bold);
 

@@ -4,7 +4,9 @@
 #include "VelmorFonts.h"
 #include "uKwoPublicText.h"
 
+#include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -46,6 +48,20 @@ TEST(VelmorFontsTest, DesignedNamesResolveToInstalledCjkFonts)
     RegisterVelmorFonts();
     EXPECT_TRUE(QFontInfo(QFont(kFontSongTi, 9)).family().contains(QStringLiteral("UMing")));
     EXPECT_EQ(QFontInfo(QFont(kFontHeiTi, 9)).family(), QStringLiteral("WenQuanYi Micro Hei"));
+}
+
+// The client names the installed faces directly: the faces the designed names resolve to,
+// with no substitutes left for Qt to search.
+TEST(VelmorFontsTest, TheClientsFontsNameTheInstalledFaces)
+{
+    RegisterVelmorFonts();
+    for (const auto &[face, designed] : {std::pair{SongTi(), kFontSongTi}, std::pair{HeiTi(), kFontHeiTi}}) {
+        EXPECT_TRUE(QFontDatabase::families().contains(face)) << face.toStdString();
+        EXPECT_TRUE(QFont::substitutes(face).isEmpty()) << face.toStdString();
+        EXPECT_EQ(QFontInfo(QFont(face, 9)).family(), QFontInfo(QFont(designed, 9)).family());
+    }
+    EXPECT_EQ(QApplication::font().family(), SongTi());
+    EXPECT_EQ(QApplication::font().pixelSize(), 12);
 }
 
 TEST(NewGuidNameTest, Is32LowerHexDigitsAndFreshEachTime)
