@@ -4,14 +4,50 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <utility>
 #include <vector>
 
 namespace velmor {
 
 namespace {
+
+// Owned by the window: a window destroyed before its first paint takes the job with it.
+class FirstPaintWatcher : public QObject
+{
+public:
+    FirstPaintWatcher(QWidget *window, std::function<void()> job)
+        : QObject(window), m_job(std::move(job))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(kFirstPaintLatestMs, this, [this] { runOnce(); });
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // Queued: the paint this event starts is drawn and sent first.
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, [this] { runOnce(); });
+        return false;
+    }
+
+private:
+    void runOnce()
+    {
+        if (!m_job)
+            return;
+        parent()->removeEventFilter(this);
+        const std::function<void()> job = std::exchange(m_job, nullptr);
+        deleteLater();
+        job();
+    }
+
+    std::function<void()> m_job;
+};
 
 // Moves a window with the mouse until the button is released, for platforms whose window
 // manager cannot take over the move.
@@ -103,6 +139,14 @@ void SetWindowShapeFromBitmap(QWidget *window, const QImage &bitmap)
     const QSize logical = bitmap.deviceIndependentSize().toSize();
     window->setMask(RegionFromBitmap(logical == bitmap.size() ? bitmap : bitmap.scaled(logical)));
     window->update();
+}
+
+void AfterFirstPaint(QWidget *window, std::function<void()> job)
+{
+    if (window)
+        new FirstPaintWatcher(window, std::move(job));
+    else
+        QTimer::singleShot(0, qApp, std::move(job));
 }
 
 QRect ControlScreenRect(const QWidget *control)

@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QRegion>
 
+#include <functional>
+
 class QImage;
 class QWidget;
 
@@ -17,6 +19,15 @@ void DragWindow(QWidget *window);
 QRegion RegionFromBitmap(const QImage &bitmap);
 // Gives the window that region as its shape and repaints it.
 void SetWindowShapeFromBitmap(QWidget *window, const QImage &bitmap);
+
+// Runs job on the event-loop turn after the window's first paint, once: for work that must
+// not hold up the window's first showing. Until the window is painted its connection to the
+// display may not even have sent the request to show it, so a turn of the event loop alone
+// is not late enough. A window that is not painted within kFirstPaintLatestMs (it started
+// hidden or minimised) runs the job then; a destroyed one never does. Without a window the
+// job runs on the next turn.
+inline constexpr int kFirstPaintLatestMs = 1000;
+void AfterFirstPaint(QWidget *window, std::function<void()> job);
 
 // The control's rectangle with the left and top of every parent up to and including the
 // top-level window added: its place on the screen.

@@ -5,10 +5,14 @@
 #include "uKwoPublicRes.h"
 #include "uKwoPublicWindow.h"
 
+#include "TestEnv.h"
+
 #include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QRandomGenerator>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +133,58 @@ TEST(DragWindow, WithoutASystemMoveTheWindowFollowsTheMouseUntilRelease)
     QMouseEvent later(QEvent::MouseMove, QPointF(1, 1), QPointF(start + QPoint(90, 90)), Qt::NoButton, {}, {});
     QCoreApplication::sendEvent(&window, &later);
     EXPECT_EQ(window.pos(), start + QPoint(30, 12) - offset) << "the drag must end with the release";
+}
+
+class PaintCounter : public QWidget
+{
+public:
+    int Paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++Paints; }
+};
+
+TEST(AfterFirstPaint, RunsOnceAfterTheWindowIsFirstPainted)
+{
+    PaintCounter window;
+    window.resize(60, 40);
+    int runs = 0;
+    int paintsWhenRun = 0;
+    AfterFirstPaint(&window, [&] {
+        ++runs;
+        paintsWhenRun = window.Paints;
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 0) << "a turn of the event loop alone is too early";
+
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return runs > 0; }));
+    EXPECT_GE(paintsWhenRun, 1);
+    window.repaint();
+    QTest::qWait(kFirstPaintLatestMs + 200);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(AfterFirstPaint, AnUnpaintedWindowRunsItAfterTheBoundAndADestroyedOneNever)
+{
+    QWidget hidden;
+    auto *destroyed = new QWidget;
+    bool hiddenRan = false;
+    bool destroyedRan = false;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 ranAfterMs = 0;
+    AfterFirstPaint(&hidden, [&] {
+        hiddenRan = true;
+        ranAfterMs = clock.elapsed();
+    });
+    AfterFirstPaint(destroyed, [&] { destroyedRan = true; });
+    delete destroyed;
+
+    ASSERT_TRUE(test::waitUntil([&] { return hiddenRan; }, kFirstPaintLatestMs * 3));
+    EXPECT_GE(ranAfterMs, kFirstPaintLatestMs);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(destroyedRan);
 }
 
 } // namespace

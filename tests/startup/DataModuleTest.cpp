@@ -29,7 +29,8 @@ TEST_F(DataModule, TrayMenuHasTheDesignedItemsDisabledUntilLogin)
     for (QAction *a : dm.TrayMenu->actions())
         texts << (a->isSeparator() ? u"-"_qs : a->text());
     EXPECT_EQ(texts, (QStringList{u"打开主面板"_qs, u"关闭信息提示音"_qs, u"置顶显示"_qs, u"-"_qs, u"退出"_qs}));
-    ASSERT_TRUE(test::waitUntil([&] { return dm.CoolTrayIcon1 != nullptr; }));
+    dm.ShowTrayIcon();
+    ASSERT_NE(dm.CoolTrayIcon1, nullptr);
     EXPECT_EQ(dm.CoolTrayIcon1->toolTip(), u"Velmor社交电台"_qs);
     EXPECT_EQ(dm.CoolTrayIcon1->contextMenu(), dm.TrayMenu);
     EXPECT_TRUE(dm.TrayMenu->styleSheet().contains(u"rgb(176,176,255)"_qs));  // the designed highlight
@@ -40,11 +41,13 @@ TEST_F(DataModule, TrayMenuHasTheDesignedItemsDisabledUntilLogin)
     EXPECT_TRUE(dm.N4->isEnabled() && dm.N5->isEnabled() && dm.N2->isEnabled());
 }
 
-// The icon costs the first window nothing: it is made when the event loop first runs.
-TEST_F(DataModule, TheTrayIconWaitsForTheEventLoop)
+// The icon costs the first window nothing: it is made only when asked for.
+TEST_F(DataModule, TheTrayIconWaitsToBeAskedFor)
 {
+    QCoreApplication::processEvents();
     EXPECT_EQ(dm.CoolTrayIcon1, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return dm.CoolTrayIcon1 != nullptr; }));
+    dm.ShowTrayIcon();
+    ASSERT_NE(dm.CoolTrayIcon1, nullptr);
     EXPECT_FALSE(dm.CoolTrayIcon1->icon().isNull());
 }
 

@@ -2,12 +2,12 @@
 
 #include "uKwoPublicFiles.h"
 #include "uKwoPublicInstall.h"
+#include "uKwoPublicWindow.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 
 namespace velmor {
 namespace {
@@ -45,8 +45,8 @@ void TfrmBoot::FormCreate()
         m_home->show();
     }
     // A user's cache holds thousands of pictures: the old ones go once the home window is
-    // on the screen, on the first turn of the event loop.
-    QTimer::singleShot(0, this, [] { ClearCache(GetUserDataPath() + QStringLiteral("cache/"), kCacheDays); });
+    // on the screen.
+    AfterFirstPaint(m_home, [] { ClearCache(GetUserDataPath() + QStringLiteral("cache/"), kCacheDays); });
 }
 
 TfrmKwoBase *TfrmBoot::adopt(TfrmKwoBase *window)

@@ -31,7 +31,7 @@ public:
     explicit TfrmBoot(TBootWindowFactories factories, QObject *parent = nullptr);
     ~TfrmBoot() override;
 
-    // Opens the home window; old cache files are cleared on the first event-loop turn.
+    // Opens the home window; old cache files are cleared once it is painted.
     void FormCreate();
     void DoOrder(const TOrderInfo &order);
 

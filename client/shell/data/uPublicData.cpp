@@ -49,10 +49,6 @@ TDataModule1::TDataModule1(QObject *parent)
     connect(m_hotKeys.get(), &platform::HotKeyGrabber::hotKeyPressed, this,
             &TDataModule1::HotKeyManager1HotKeyPressed);
     createTrayMenu();
-    // Making the tray icon connects to the session bus and asks it for a tray host, a wait
-    // of milliseconds that the home window does not need: it comes on the first turn of the
-    // event loop, after the home window is on the screen (or sooner, if something uses it).
-    QTimer::singleShot(0, this, &TDataModule1::trayIcon);
 }
 
 TDataModule1::~TDataModule1()

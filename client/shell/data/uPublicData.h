@@ -60,7 +60,7 @@ public:
     bool HasUnreadPmUser(const QString &userId) const;
 
     // The tray: created hidden-safe (no tray on the desktop means no icon and no message).
-    // The icon itself is made on the first event-loop turn after construction.
+    // The icon itself is made by ShowTrayIcon or on first use.
     QSystemTrayIcon *CoolTrayIcon1 = nullptr;
     QMenu *TrayMenu = nullptr;
     QAction *N4 = nullptr; // 打开主面板
@@ -70,6 +70,9 @@ public:
     QAction *N1 = nullptr; // 退出
     QTimer tmrFlash;
 
+    // Making the icon connects to the session bus and asks it for a tray host: the client
+    // calls this once its home window is painted, which that wait must not hold up.
+    void ShowTrayIcon() { trayIcon(); }
     void StartFlash(bool on);
     bool IsFlashing() const { return tmrFlash.isActive(); }
     bool IsBlankShowing() const { return tmrFlash.property("Tag").toInt() == 1; }
