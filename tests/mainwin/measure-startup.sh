@@ -3,6 +3,9 @@
 # window) and for a minimal Qt Widgets program, on a private Xvfb. Prints the median of
 # RUNS starts of each and their ratio, in wall time and in CPU time (user + system of the
 # process until its window is mapped: what a loaded machine's other work does not inflate).
+# A third program, the minimal one with a line edit holding Chinese text, shows how much of
+# the gap any window that shows text pays for the font system; the ratios stay against the
+# minimal window.
 #   tests/mainwin/measure-startup.sh BUILD_DIR [RUNS]
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -59,31 +62,45 @@ time_to_window() {
 
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
+minimal=("$build/tests/mainwin/velmor-minimal-window")
 # One unmeasured start of each warms the file cache.
-time_to_window minimal "$build/tests/mainwin/velmor-minimal-window" >/dev/null || true
+time_to_window minimal "${minimal[@]}" >/dev/null || true
+time_to_window "minimal text" "${minimal[@]}" --with-text >/dev/null || true
 time_to_window "Velmor社交电台" "$build/bin/VelmorFm" >/dev/null || true
 
-client=() minimal=() client_cpu=() minimal_cpu=() failed=0 crashed=0
-# A start that could not reach the server (it happens on a busy shared machine) is skipped
-# and counted, not measured.
-# A crash is counted apart and fails the measurement.
+declare -a wall_minimal cpu_minimal wall_text cpu_text wall_client cpu_client
+failed=0 crashed=0
+# "KEY TITLE PROGRAM...": one start, its wall and CPU times added to wall_KEY and cpu_KEY. A
+# start that could not reach the server (it happens on a busy shared machine) is skipped
+# and counted, not measured; a crash is counted apart and fails the measurement.
+measure() {
+  local key=$1 status=0 t
+  shift
+  t=$(time_to_window "$@") || status=$?
+  if ((status == 0)); then
+    declare -n wall=wall_$key cpu=cpu_$key
+    wall+=("${t% *}") cpu+=("${t#* }")
+  elif ((status == 2)); then crashed=$((crashed + 1)); else failed=$((failed + 1)); fi
+}
 for ((i = 0; i < runs; i++)); do
-  status=0
-  t=$(time_to_window minimal "$build/tests/mainwin/velmor-minimal-window") || status=$?
-  if ((status == 0)); then minimal+=("${t% *}") minimal_cpu+=("${t#* }")
-  elif ((status == 2)); then crashed=$((crashed + 1)); else failed=$((failed + 1)); fi
-  status=0
-  t=$(time_to_window "Velmor社交电台" "$build/bin/VelmorFm") || status=$?
-  if ((status == 0)); then client+=("${t% *}") client_cpu+=("${t#* }")
-  elif ((status == 2)); then crashed=$((crashed + 1)); else failed=$((failed + 1)); fi
+  measure minimal minimal "${minimal[@]}"
+  measure text "minimal text" "${minimal[@]}" --with-text
+  measure client "Velmor社交电台" "$build/bin/VelmorFm"
 done
-m=$(printf '%s\n' "${minimal[@]}" | median)
-c=$(printf '%s\n' "${client[@]}" | median)
-mc=$(printf '%s\n' "${minimal_cpu[@]}" | median)
-cc=$(printf '%s\n' "${client_cpu[@]}" | median)
-echo "minimal window: ${minimal[*]} ms (median $m); CPU ${minimal_cpu[*]} ms (median $mc)"
-echo "VelmorFm home:  ${client[*]} ms (median $c); CPU ${client_cpu[*]} ms (median $cc)"
+# "LABEL KEY": the starts of KEY and their medians.
+report() {
+  declare -n wall=wall_$2 cpu=cpu_$2
+  echo "$1 ${wall[*]} ms (median $(printf '%s\n' "${wall[@]}" | median)); CPU ${cpu[*]} ms (median $(printf '%s\n' "${cpu[@]}" | median))"
+}
+report "minimal window:" minimal
+report "minimal window with text:" text
+report "VelmorFm home: " client
+m=$(printf '%s\n' "${wall_minimal[@]}" | median) mc=$(printf '%s\n' "${cpu_minimal[@]}" | median)
+t=$(printf '%s\n' "${wall_text[@]}" | median) tc=$(printf '%s\n' "${cpu_text[@]}" | median)
+c=$(printf '%s\n' "${wall_client[@]}" | median) cc=$(printf '%s\n' "${cpu_client[@]}" | median)
 awk -v c="$c" -v m="$m" 'BEGIN {printf "ratio: %.2f\n", c / m}'
 awk -v c="$cc" -v m="$mc" 'BEGIN {printf "CPU ratio: %.2f\n", c / m}'
+awk -v t="$t" -v m="$m" -v tc="$tc" -v mc="$mc" \
+  'BEGIN {printf "minimal window with text against the minimal window: %.2f (CPU %.2f)\n", t / m, tc / mc}'
 ((failed == 0)) || echo "starts skipped: $failed"
 ((crashed == 0)) || { echo "starts that crashed: $crashed"; exit 1; }
