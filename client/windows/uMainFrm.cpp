@@ -44,12 +44,12 @@ TfrmMain::TfrmMain(const TClientContext &context, std::shared_ptr<TUpdateChecker
     setWindowTitle(u"Velmor社交电台"_s);
     m_context.DataModule.MainFormRef = this;
     setupUi();
-    frmPlayMusic().PlayUrl(m_context.Settings.StreamUrl, false);
+    m_context.Player().PlayUrl(m_context.Settings.StreamUrl, false);
     Strip->Start();
-    if (DMIMProc())
-        DMIMProc()->setReceiver(this);
+    if (TDMIMProc *session = m_context.PushSession())
+        session->setReceiver(this);
     // Whatever arrived between the login and this window waits in the session's own queue.
-    for (TIMData &early : PushQueue().takeAll())
+    for (TIMData &early : m_context.PushBacklog.takeAll())
         QueueIMData(std::move(early));
     layOut();
     centreOnScreen();
@@ -66,8 +66,8 @@ TfrmMain::TfrmMain(const TClientContext &context, std::shared_ptr<TUpdateChecker
 
 TfrmMain::~TfrmMain()
 {
-    if (DMIMProc())
-        DMIMProc()->setReceiver(nullptr);
+    if (TDMIMProc *session = m_context.PushSession())
+        session->setReceiver(nullptr);
     m_context.DataModule.RemoveBossKeyWindow(this);
 }
 

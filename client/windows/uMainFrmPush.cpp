@@ -86,7 +86,7 @@ void TfrmMain::playNoticeSound()
     if (m_lastNoticeSound.isValid() && m_lastNoticeSound.elapsed() < kNoticeSoundGapMs)
         return;
     m_lastNoticeSound.start();
-    frmPlayMusic().PlaySound(u"msghint"_s);
+    m_context.Player().PlaySound(u"msghint"_s);
 }
 
 void TfrmMain::noticeSoundAndFlash()

@@ -2,6 +2,7 @@
 // stack: lists, marks, pushed events, close actions and the switch between the two views.
 
 #include "AppSettings.h"
+#include "ClientContext.h"
 #include "KwoScrollBox.h"
 #include "KwoScrollBoxNew.h"
 #include "LoadNewVo.h"
@@ -189,6 +190,37 @@ TEST_F(MainFrm, ChatRoomLineWhileMentionsAreShownLightsTheChatRoomMarks)
     EXPECT_FALSE(main->imgMainPageNewMsg->isVisible());
     EXPECT_EQ(main->CurrentHeader(), main->pnlChatroom_top);
     EXPECT_EQ(main->sbxMyInfo->Param2, u"100"_s);
+}
+
+// The window works with the services it was handed: it drains the backlog and starts the
+// stream through the player it was given, and leaves the program's own session alone when
+// given another one.
+TEST_F(MainFrm, WorksWithTheSessionBacklogAndPlayerItWasGiven)
+{
+    TDMIMProc givenSession; // never connected: nothing reaches the window through it
+    TIMDataQueue givenBacklog;
+    givenBacklog.QueueIMData({u"user_count"_s, u"9"_s, u"0"_s});
+    int playerAsked = 0;
+    const TClientContext global = GlobalClientContext(&clientConfig);
+    main = new TfrmMain(TClientContext{global.DataModule, global.ClientConfig, global.SysConfig, global.Settings,
+                                       [&]() -> TfrmPlayMusic & {
+                                           ++playerAsked;
+                                           return frmPlayMusic();
+                                       },
+                                       [&] { return &givenSession; }, givenBacklog});
+    main->show();
+    ASSERT_TRUE(listLoaded());
+    EXPECT_EQ(givenBacklog.count(), 0);
+    EXPECT_GT(playerAsked, 0);
+    tick();
+    EXPECT_TRUE(main->imgMentionMsgNew->isVisible());
+
+    PushQueue().takeAll();
+    const QString line = uniqueText(u"无人接收 mainwin"_s);
+    ASSERT_TRUE(test::RunOperator({u"chat-as"_s, u"小红"_s, line}));
+    ASSERT_TRUE(test::waitUntil([] { return PushQueue().count() > 0; }, kPushArrivesMs));
+    tick();
+    EXPECT_FALSE(shownContents().join(u'\n').contains(line));
 }
 
 TEST_F(MainFrm, EqualCountsSoundAndFlashOnceButKeepTheMark)

@@ -1,13 +1,11 @@
 // VelmorFm: the client. Start-up order matters: the data module and the release manager
 // exist before any window, and the boot form opens the home window.
 
-#include "AppSettings.h"
 #include "ClientContext.h"
 #include "DesktopIntegration.h"
 #include "VelmorFonts.h"
 #include "uBootFrm.h"
 #include "uChannelLists.h"
-#include "uClientConfig.h"
 #include "uHomeFrm.h"
 #include "uKwoPublicSystem.h"
 #include "uMainFrm.h"
@@ -22,7 +20,6 @@
 #include "uReleaseManager.h"
 #include "uResPicturePreload.h"
 #include "uStartConfirm.h"
-#include "uSysConfig.h"
 #include "uUpdate.h"
 #include "uKwoPublicFiles.h"
 #include "uKwoPublicInstall.h"
@@ -55,7 +52,7 @@ int main(int argc, char **argv)
     InstallSettingsLinks();
     InstallPrivateMessageLinks();
     InstallChannelLinks();
-    const TClientContext context{dataModule, GetClientConfigOpt(), GetSysConfigOpt(), AppSettings::get()};
+    const TClientContext context = GlobalClientContext();
     // The session-bus services come with the first main window: connecting to the bus and
     // adding its match rules are waits the home window does not need.
     std::unique_ptr<TDesktopIntegration> desktop;

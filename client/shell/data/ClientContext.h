@@ -3,12 +3,18 @@
 // windows it creates, so that a window uses what it was given instead of reaching for the
 // global accessors.
 
+#include <functional>
+
+class TDMIMProc;
+class TIMDataQueue;
+
 namespace velmor {
 
 struct AppSettings;
 class TClientConfigOpt;
 class TDataModule1;
 class TSysConfigOpt;
+class TfrmPlayMusic;
 
 struct TClientContext
 {
@@ -16,6 +22,12 @@ struct TClientContext
     TClientConfigOpt &ClientConfig;  // the per-user records
     TSysConfigOpt &SysConfig;        // the record of the last login
     const AppSettings &Settings;
+    // Made on first use, after the home window: libVLC's start is no part of the program's.
+    std::function<TfrmPlayMusic &()> Player;
+    // The push session of the login, nullptr before it.
+    std::function<TDMIMProc *()> PushSession;
+    // Where the session keeps what arrives while no window receives it.
+    TIMDataQueue &PushBacklog;
 };
 
 // The context of the program's global services, with `clientConfig` and `sysConfig` when
