@@ -198,6 +198,7 @@ TEST_P(ProgramsSlide, EndsAtItsPlaceAtFullSize)
     EXPECT_TRUE(dataModule.HasBossKeyWindow(&form));
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, ProgramsSlide, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Directions, ProgramsSlide, ::testing::Values(1, 2),
+                         [](const auto &info) { return info.param == 1 ? "LeftToRight" : "RightToLeft"; });
 
 } // namespace

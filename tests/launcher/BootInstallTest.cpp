@@ -227,7 +227,8 @@ TEST_P(BootKilled, MidApplyRecoversThePreviousVersion)
     expectUserDataAndNoLeftovers();
 }
 
-INSTANTIATE_TEST_SUITE_P(Switches, BootKilled, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Switches, BootKilled, ::testing::Values(1, 2),
+                         [](const auto &info) { return info.param == 1 ? "AfterTheDataFile" : "AfterBothFiles"; });
 
 TEST_F(BootInstall, KilledMidApplyThenAppliesTheUpdateWhole)
 {

@@ -3,6 +3,7 @@
 
 #include "HttpClient.h"
 #include "LoopbackHttpServer.h"
+#include "QtTestPrinters.h"
 #include "WireParse.h"
 
 #include <QDir>
@@ -36,13 +37,13 @@ protected:
     LoopbackHttpServer server;
 };
 
-class FormTextTest : public HttpClientTest, public ::testing::WithParamInterface<const char16_t *>
+class FormTextTest : public HttpClientTest, public ::testing::WithParamInterface<QString>
 {
 };
 
 TEST_P(FormTextTest, TextArrivesIntactAndCannotSplitTheForm)
 {
-    const QString text = QString::fromUtf16(GetParam());
+    const QString text = GetParam();
     FormFields form;
     form.add(u"ui_id"_s, u"42"_s);
     form.add(u"content"_s, text);
@@ -63,8 +64,8 @@ TEST_P(FormTextTest, TextArrivesIntactAndCannotSplitTheForm)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FormTextTest,
-                         ::testing::Values(u"a&flag=1", u"x=y", u"100% sure", u"中文语博", u"emoji 😀 ok",
-                                           u"line\nbreak + plus", u"&&==%%"));
+                         ::testing::Values(u"a&flag=1"_s, u"x=y"_s, u"100% sure"_s, u"中文语博"_s, u"emoji 😀 ok"_s,
+                                           u"line\nbreak + plus"_s, u"&&==%%"_s));
 
 TEST_F(HttpClientTest, EmptyFieldsStayOutUnlessAlwaysSent)
 {

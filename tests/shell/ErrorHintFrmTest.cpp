@@ -38,7 +38,8 @@ struct OutcomeCase
 
 void PrintTo(const OutcomeCase &c, std::ostream *out)
 {
-    *out << "kind " << c.kind << " shows " << c.picture.toStdString();
+    *out << "kind " << c.kind << " given \"" << c.text.toStdString() << "\" shows \"" << c.shownText.toStdString()
+         << "\" on " << c.picture.toStdString();
 }
 
 class HintOutcome : public ::testing::TestWithParam<OutcomeCase>

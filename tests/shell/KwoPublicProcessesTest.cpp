@@ -131,7 +131,18 @@ TEST_P(ShortcutKindTest, CreateFindAndDeleteInTheKindsPlace)
     EXPECT_FALSE(DeleteShortcut(m_target, m_linkName, kind));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ShortcutKindTest, ::testing::Values(sfDesktop, sfStartMenu, sfPrograms, sfStartup));
+namespace {
+
+std::string shortcutKindName(const ::testing::TestParamInfo<int> &info)
+{
+    static const char *const names[] = {"Desktop", "StartMenu", "Programs", "Startup"};
+    return names[info.param];
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ShortcutKindTest, ::testing::Values(sfDesktop, sfStartMenu, sfPrograms, sfStartup),
+                         shortcutKindName);
 
 TEST_F(ShortcutTest, LinkIsADesktopEntryThatRunsTheTarget)
 {

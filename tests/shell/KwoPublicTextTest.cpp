@@ -210,19 +210,20 @@ QString shownToolTip(const QString &tip)
     return shown.toPlainText();
 }
 
-class PlainToolTipTest : public ::testing::TestWithParam<const char16_t *>
+class PlainToolTipTest : public ::testing::TestWithParam<QString>
 {
 };
 
 TEST_P(PlainToolTipTest, ShowsTheTextAsWritten)
 {
-    const QString text = QString::fromUtf16(GetParam());
+    const QString text = GetParam();
     EXPECT_EQ(shownToolTip(PlainToolTip(text)), text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, PlainToolTipTest,
-                         ::testing::Values(u"小明的吉他", u"<img src=\"file:///etc/hostname\">", u"<b>粗体</b>的频道",
-                                           u"a < b && c > d", u"<!DOCTYPE html><p>x</p>"));
+                         ::testing::Values(QStringLiteral("小明的吉他"), QStringLiteral("<img src=\"file:///etc/hostname\">"),
+                                           QStringLiteral("<b>粗体</b>的频道"), QStringLiteral("a < b && c > d"),
+                                           QStringLiteral("<!DOCTYPE html><p>x</p>")));
 
 TEST(PlainToolTipTest, LeavesPlainTextUnchanged)
 {
