@@ -38,8 +38,6 @@ constexpr Field<TGetPieceData> kPieceFields[] = {
     VELMOR_FIELD(TGetPieceData, pi_replytime),
 };
 
-constexpr auto kData = "data"_L1;
-
 std::unique_ptr<TGetChannel> readChannel(const json::Value &element)
 {
     JsonObject channelObject(element);
@@ -77,13 +75,7 @@ std::unique_ptr<TGetChannelProgramData> readDay(const json::Value &element)
 void GetItemInfo(const TGetItemInfoRequest &, TGetItemInfoResponse &Response, QString &Text)
 {
     const QByteArray body = takeBody(post(url(Host::ChannelRead, u"/item"_s), FormFields()), Text);
-    decodeOrClear(body, Text, [&](JsonObject &top) {
-        readStatus(top, Response.status, Response.error);
-        if (!statusIsZero(Response.status))
-            return;
-        JsonObject data = top.object(kData);
-        readFields(data, Response.data, kItemFields);
-    });
+    decodeRecordAnswer(body, Text, Response, kItemFields);
 }
 
 void GetChannelProgram(TGetChannelProgramResponse &Response, QString &Text)
@@ -148,13 +140,7 @@ void CreateChannel(const TCreateChannelRequest &Request, TCreateChannelResponse 
     // When editing, `image` may be the current picture's URL: no file, so no part.
     form.addFile(u"image"_s, Request.image);
     const QByteArray body = takeBody(post(url(Host::ChannelWrite, u"/channel.do"_s), form), Text);
-    decodeOrClear(body, Text, [&](JsonObject &top) {
-        readStatus(top, Response.status, Response.error);
-        if (!statusIsZero(Response.status))
-            return;
-        JsonObject data = top.object(kData);
-        readFields(data, Response.data, kChannelFields);
-    });
+    decodeRecordAnswer(body, Text, Response, kChannelFields);
 }
 
 void DeleteChannel(const TDeleteChannelRequest &Request, TDeleteChannelResponse &Response, QString &Text)

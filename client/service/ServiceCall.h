@@ -121,6 +121,22 @@ void decodeOrClear(const QByteArray &body, QString &text, F &&read)
     }
 }
 
+// The member every answer carries its payload in.
+inline constexpr QLatin1StringView kData{"data"};
+
+// An answer whose payload is one record: its `fields` are read when the status is zero.
+template <class Response, class R, std::size_t N>
+void decodeRecordAnswer(const QByteArray &body, QString &text, Response &response, const Field<R> (&fields)[N])
+{
+    decodeOrClear(body, text, [&](JsonObject &top) {
+        readStatus(top, response.status, response.error);
+        if (!statusIsZero(response.status))
+            return;
+        JsonObject data = top.object(kData);
+        readFields(data, response.data, fields);
+    });
+}
+
 // For the operations that let failures pass: an HTTP error status makes `text` the
 // server's error text and reads nothing; any other failure throws ServiceError.
 template <class F>

@@ -85,8 +85,6 @@ constexpr Field<TGetMessageGroupData> kGroupFields[] = {
     VELMOR_FIELD(TGetMessageGroupData, ui_avatar),  VELMOR_FIELD(TGetMessageGroupData, ui_nickname),
 };
 
-constexpr auto kData = "data"_L1;
-
 // "info", "count" and "attention" of one profile.
 void readProfile(JsonObject &profile, TUserInfoData &info, TUserCountData &count,
                  TUserAttentionData &attention, SignRule signRule)
@@ -117,13 +115,7 @@ void UserRegister(const TUserRegisterRequest &Request, TUserRegisterResponse &Re
     form.addText(u"flag"_s, Request.flag);
     form.addText(u"password"_s, Request.password);
     const QByteArray body = takeBody(post(url(Host::UserWrite, u"/reg.do"_s), form, {Request.RequestID, {}}), Text);
-    decodeOrClear(body, Text, [&](JsonObject &top) {
-        readStatus(top, Response.status, Response.error);
-        if (!statusIsZero(Response.status))
-            return;
-        JsonObject data = top.object(kData);
-        readFields(data, Response.data, kRegisterFields);
-    });
+    decodeRecordAnswer(body, Text, Response, kRegisterFields);
 }
 
 void UserLogin(const TUserLoginRequest &Request, TUserLoginResponse &Response, QString &Text)
@@ -257,13 +249,7 @@ void SendMessage(const TSendMessageRequest &Request, TSendMessageResponse &Respo
     form.addText(u"latlng"_s, Request.latlng);
     form.addText(u"duration"_s, Request.duration);
     const QByteArray body = takeBody(post(url(Host::UserWrite, u"/occasionally.do"_s), form), Text);
-    decodeOrClear(body, Text, [&](JsonObject &top) {
-        readStatus(top, Response.status, Response.error);
-        if (!statusIsZero(Response.status))
-            return;
-        JsonObject data = top.object(kData);
-        readFields(data, Response.data, kMessageFields);
-    });
+    decodeRecordAnswer(body, Text, Response, kMessageFields);
 }
 
 void GetMessageGroup(const TGetMessageGroupRequest &Request, TGetMessageGroupResponse &Response, QString &Text)

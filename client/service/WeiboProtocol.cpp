@@ -37,7 +37,6 @@ constexpr Field<UserMembers> kAuthorTailFields[] = {
     VELMOR_FIELD(UserMembers, ui_type),
 };
 
-constexpr auto kData = "data"_L1;
 constexpr auto kMessage = "message"_L1;
 constexpr auto kComment = "comment"_L1;
 constexpr auto kInfo = "info"_L1;
