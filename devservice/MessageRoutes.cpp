@@ -22,6 +22,24 @@ bool isLocked(Service &s, std::int64_t uiId)
     return s.db().scalar("SELECT locked FROM users WHERE ui_id = ?", uiId).value_or(0) != 0;
 }
 
+// Why user `uiId` may not act on message `miId` (both named and existing, and the caller
+// signed in as that user), as the answer's code; nullptr when it may.
+const char *refusalOfActOnMessage(Service &s, const httplib::Request &req, std::optional<std::int64_t> uiId,
+                                  std::optional<std::int64_t> miId)
+{
+    if (!uiId)
+        return "0";
+    if (!miId)
+        return "1";
+    if (!s.userExists(*uiId))
+        return "2";
+    if (!messageExists(s, *miId))
+        return "3";
+    if (!actsAs(s, req, *uiId))
+        return kNotYourSession;
+    return nullptr;
+}
+
 void sendMessage(Service &s, const httplib::Request &req, httplib::Response &res, bool chat)
 {
     const Form f(req);
@@ -59,13 +77,7 @@ void chatForward(Service &s, const httplib::Request &req, httplib::Response &res
 {
     const Form f(req);
     const auto uiId = f.id("ui_id"), miId = f.id("mi_id");
-    const char *code = !uiId ? "0" : !miId ? "1" : nullptr;
-    if (!code && !s.userExists(*uiId))
-        code = "2";
-    if (!code && !messageExists(s, *miId))
-        code = "3";
-    if (!code && !actsAs(s, req, *uiId))
-        code = kNotYourSession;
+    const char *code = refusalOfActOnMessage(s, req, uiId, miId);
     if (code)
         return answer(res, failEnvelope(code, Json::emptyObject()));
     NewMessage m;
@@ -113,13 +125,7 @@ void collect(Service &s, const httplib::Request &req, httplib::Response &res)
 {
     const Form f(req);
     const auto uiId = f.id("ui_id"), miId = f.id("mi_id");
-    const char *code = !uiId ? "0" : !miId ? "1" : nullptr;
-    if (!code && !s.userExists(*uiId))
-        code = "2";
-    if (!code && !messageExists(s, *miId))
-        code = "3";
-    if (!code && !actsAs(s, req, *uiId))
-        code = kNotYourSession;
+    const char *code = refusalOfActOnMessage(s, req, uiId, miId);
     if (!code && s.db().scalar("SELECT 1 FROM collections WHERE ui_id = ? AND mi_id = ?", *uiId, *miId))
         code = "4";
     if (code)
