@@ -220,7 +220,8 @@ void TfrmMain::setupList()
     FeedLoader = new TFeedLoader(sbxMyInfo, pnlMyInfoLoad, pnlMyInfoLoadmore, lblMyInfoNullHint, this);
     FeedLoader->UserID = m_ownId;
     FeedLoader->BlogANoticeEvent = [this](TBlogNoticeType type, TBlogNoticeSender &sender) { DoItemNotice(type, sender); };
-    GroupLoader = new TPMsgGroupLoader(sbxMyInfo, pnlMyInfoLoad, pnlMyInfoLoadmore, lblMyInfoNullHint, this);
+    GroupLoader = new TPMsgGroupLoader(m_context.DataModule, sbxMyInfo, pnlMyInfoLoad, pnlMyInfoLoadmore,
+                                       lblMyInfoNullHint, this);
     GroupLoader->NoticeEvent = FeedLoader->BlogANoticeEvent;
 }
 

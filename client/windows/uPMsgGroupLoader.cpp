@@ -15,9 +15,10 @@ using namespace Qt::StringLiterals;
 
 namespace velmor {
 
-TPMsgGroupLoader::TPMsgGroupLoader(TKwoScrollBoxNew *box, QWidget *loadingStrip, QWidget *loadMoreStrip,
-                                   QWidget *emptyLabel, QObject *parent)
+TPMsgGroupLoader::TPMsgGroupLoader(TDataModule1 &dataModule, TKwoScrollBoxNew *box, QWidget *loadingStrip,
+                                   QWidget *loadMoreStrip, QWidget *emptyLabel, QObject *parent)
     : QObject(parent)
+    , m_dataModule(dataModule)
     , m_box(box)
     , m_strips(loadingStrip, loadMoreStrip, emptyLabel)
 {
@@ -37,7 +38,7 @@ void TPMsgGroupLoader::wrapBox()
             const auto &group = *static_cast<const TGetMessageGroupData *>(each.get());
             TPMsgGroupPanel *panel = CreatePMsgGroupPanel(m_box, group);
             panel->NoticeEvent = NoticeEvent;
-            panel->SetUnread(DataModule1().HasUnreadPmUser(group.ui_id));
+            panel->SetUnread(m_dataModule.HasUnreadPmUser(group.ui_id));
             views.append(panel);
         }
         return views;
@@ -72,13 +73,13 @@ void TPMsgGroupLoader::wrapBox()
 
 void TPMsgGroupLoader::Load(const QString &action)
 {
-    if (!m_box || !DataModule1().LoginResponse)
+    if (!m_box || !m_dataModule.LoginResponse)
         return;
     const int page = action == kLoadMoreAction ? qMax(1, m_box->Param3.toInt()) + 1 : 1;
     TGetMessageGroupRequest request;
     request.RequestID = NewGuidName();
     request.Context1 = action;
-    request.ui_id = DataModule1().LoginResponse->data.ui_id;
+    request.ui_id = m_dataModule.LoginResponse->data.ui_id;
     request.size = QString::number(kPageSize);
     request.page = QString::number(page);
     m_box->Param1 = request.RequestID;

@@ -12,6 +12,7 @@
 
 namespace velmor {
 
+class TDataModule1;
 class TGetMessageGroupResponse;
 
 class TPMsgGroupLoader : public QObject
@@ -21,9 +22,10 @@ public:
     static constexpr int kPageSize = 10;
     inline static const QString kKind = ListKind::kMessageGroups;
 
-    // The strips and the empty label may be null; the loader only shows and hides them.
-    TPMsgGroupLoader(TKwoScrollBoxNew *box, QWidget *loadingStrip, QWidget *loadMoreStrip, QWidget *emptyLabel,
-                     QObject *parent = nullptr);
+    // The groups are the login's of `dataModule`, marked from its unread set. The strips and
+    // the empty label may be null; the loader only shows and hides them.
+    TPMsgGroupLoader(TDataModule1 &dataModule, TKwoScrollBoxNew *box, QWidget *loadingStrip, QWidget *loadMoreStrip,
+                     QWidget *emptyLabel, QObject *parent = nullptr);
 
     TBlogANoticeEvent NoticeEvent;
 
@@ -40,6 +42,7 @@ private:
     void answer(const QString &action, int page, TGetMessageGroupResponse &response);
     TKwoDataList unseen(TKwoDataList groups) const;
 
+    TDataModule1 &m_dataModule;
     QPointer<TKwoScrollBoxNew> m_box;
     TListStrips m_strips;
 };

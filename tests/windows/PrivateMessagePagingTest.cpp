@@ -88,8 +88,8 @@ protected:
         settings.UserReadHost = server.baseUrl();
         settings.UserWriteHost = server.baseUrl();
         AppSettings::set(settings);
-        DataModule1().LoginResponse = std::make_unique<TUserLoginResponse>();
-        DataModule1().LoginResponse->data.ui_id = kOwnId;
+        dataModule.LoginResponse = std::make_unique<TUserLoginResponse>();
+        dataModule.LoginResponse->data.ui_id = kOwnId;
     }
     void TearDown() override
     {
@@ -120,7 +120,7 @@ protected:
     LoopbackHttpServer server;
     TDataModule1 dataModule;
     TKwoScrollBoxNew box;
-    TPMsgGroupLoader loader{&box, nullptr, nullptr, nullptr};
+    TPMsgGroupLoader loader{dataModule, &box, nullptr, nullptr, nullptr};
     QPointer<TfrmPrivateMessage> conversation;
 };
 
@@ -166,7 +166,7 @@ TEST_F(PrivateMessagePaging, LoadNewAsksTheNewestPageAndPutsOnlyUnseenGroupsOnTo
 
 TEST_F(PrivateMessagePaging, UnreadSendersGroupIsMarked)
 {
-    DataModule1().AddUnreadPmUser(u"102"_s);
+    dataModule.AddUnreadPmUser(u"102"_s);
     server.setReply(CannedReply::json(groups(1, 3)));
     ASSERT_TRUE(load(kLoadAction));
     QStringList unread;
