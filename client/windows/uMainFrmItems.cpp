@@ -17,7 +17,6 @@
 #include "uKwoPublicNet.h"
 #include "uPMsgGroupLoader.h"
 #include "uPMsgGroupPanel.h"
-#include "uPrivateMessageFrm.h"
 #include "uPublicData.h"
 #include "UserProtocol.h"
 #include "uSendBlogFrm.h"
@@ -121,8 +120,8 @@ bool openConversation(TBlogNoticeSender &sender)
     const std::unique_ptr<TPrivateMessageVO> vo = sender.TakeRequest<TPrivateMessageVO>();
     if (!vo || vo->ui_id.isEmpty())
         return false;
-    vo->viewer_id = ownId();
-    OpenPrivateMessage(*vo);
+    if (MainWindowLinks().OpenPrivateMessage)
+        MainWindowLinks().OpenPrivateMessage(vo->ui_id, vo->ui_nickname);
     return true;
 }
 

@@ -79,8 +79,9 @@ void followCountsChanged(const QString &followerId, const QString &targetId, int
 
 } // namespace
 
-TfrmPersonalInfo::TfrmPersonalInfo(const QString &shownId, const QString &viewerId)
-    : m_shownId(shownId)
+TfrmPersonalInfo::TfrmPersonalInfo(const TClientContext &context, const QString &shownId, const QString &viewerId)
+    : m_context(context)
+    , m_shownId(shownId)
     , m_viewerId(viewerId)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -91,7 +92,7 @@ TfrmPersonalInfo::TfrmPersonalInfo(const QString &shownId, const QString &viewer
 
 bool TfrmPersonalInfo::HasUnseenFans() const
 {
-    const auto *login = DataModule1().LoginResponse.get();
+    const auto *login = m_context.DataModule.LoginResponse.get();
     const bool atLogin = isOwnProfile() && login && !login->data.uc_new_fans.isEmpty()
                       && login->data.uc_new_fans != u"0"_s;
     return atLogin || newFans().contains(m_shownId);
@@ -101,7 +102,7 @@ TfrmPersonalInfo::~TfrmPersonalInfo()
 {
     registry().removeAll(QPointer<TfrmPersonalInfo>(this));
     registry().removeAll(QPointer<TfrmPersonalInfo>());
-    DataModule1().RemoveBossKeyWindow(this);
+    m_context.DataModule.RemoveBossKeyWindow(this);
 }
 
 void TfrmPersonalInfo::setupUi()
@@ -306,7 +307,7 @@ void TfrmPersonalInfo::showProfile(const TUserInfoResponse &answer)
 void TfrmPersonalInfo::showBadges(const TUserInfoResponse &answer)
 {
     const TUserInfoData &user = answer.data;
-    const QString host = AppSettings::get().UserWriteHost;
+    const QString host = m_context.Settings.UserWriteHost;
     int left = lblNick->geometry().right() + 1 + 10;
     if (user.ui_type != u"0"_s && !user.ui_type.isEmpty()) {
         netImgUsertype->LoadUrl(host + u"/userlevel/t_%1.png"_s.arg(user.ui_type));
@@ -407,8 +408,8 @@ void TfrmPersonalInfo::imgBlogClick(QWidget *clicked)
         loadContacts(kLoadAction);
     } else if (tab == imgFS) {
         newFans().removeAll(m_viewerId);
-        if (isOwnProfile() && DataModule1().LoginResponse)
-            DataModule1().LoginResponse->data.uc_new_fans = u"0"_s;
+        if (isOwnProfile() && m_context.DataModule.LoginResponse)
+            m_context.DataModule.LoginResponse->data.uc_new_fans = u"0"_s;
         sbxMyInfo->Param2 = ListKind::kFans;
         loadContacts(kLoadAction);
     } else if (tab == imgIntroduce) {
@@ -598,7 +599,7 @@ void TfrmPersonalInfo::DoItemNotice(TBlogNoticeType type, TBlogNoticeSender &sen
 void TfrmPersonalInfo::showEvent(QShowEvent *event)
 {
     TfrmKwoBase::showEvent(event);
-    DataModule1().AddBossKeyWindow(this);
+    m_context.DataModule.AddBossKeyWindow(this);
 }
 
 void TfrmPersonalInfo::closeEvent(QCloseEvent *event)
@@ -606,7 +607,7 @@ void TfrmPersonalInfo::closeEvent(QCloseEvent *event)
     setTag(1);
     sbxMyInfo->Clear();
     ReleaseManager().ReleaseByParent(sbxMyInfo->content());
-    DataModule1().RemoveBossKeyWindow(this);
+    m_context.DataModule.RemoveBossKeyWindow(this);
     event->accept();
 }
 
@@ -659,7 +660,7 @@ void placeWindow(TfrmPersonalInfo *window, const TfrmPersonalInfo *previous)
 
 } // namespace
 
-TfrmPersonalInfo *OpenPersonalInfo(const QString &shownId, const QString &viewerId)
+TfrmPersonalInfo *OpenPersonalInfo(const TClientContext &context, const QString &shownId, const QString &viewerId)
 {
     if (shownId.isEmpty() || viewerId.isEmpty())
         return nullptr;
@@ -672,7 +673,7 @@ TfrmPersonalInfo *OpenPersonalInfo(const QString &shownId, const QString &viewer
         }
     }
     const TfrmPersonalInfo *previous = registry().isEmpty() ? nullptr : registry().constLast().data();
-    auto *window = new TfrmPersonalInfo(shownId, viewerId);
+    auto *window = new TfrmPersonalInfo(context, shownId, viewerId);
     window->setWindowTitle(u"用户"_s + shownId + u"的资料"_s);
     registry().append(window);
     window->RequestProfile();
@@ -706,10 +707,12 @@ QList<TfrmPersonalInfo *> PersonalInfoWindows()
     return windows;
 }
 
-void InstallPersonalInfoLinks()
+void InstallPersonalInfoLinks(const TClientContext &context)
 {
     TMainWindowLinks &links = MainWindowLinks();
-    links.OpenPersonalInfo = [](const QString &shownId, const QString &viewerId) { OpenPersonalInfo(shownId, viewerId); };
+    links.OpenPersonalInfo = [context](const QString &shownId, const QString &viewerId) {
+        OpenPersonalInfo(context, shownId, viewerId);
+    };
     links.NotifyNewFan = [](const QString &userId, const QString &) { NotifyNewFan(userId); };
 }
 

@@ -4,6 +4,7 @@
 // and (on the own profile) collections. Another user can be followed or unfollowed,
 // mentioned and written to. One window per shown user.
 
+#include "ClientContext.h"
 #include "KwoScrollBoxNew.h"
 #include "uBlogNotice.h"
 #include "uKwoBaseFrm.h"
@@ -28,7 +29,7 @@ class TfrmPersonalInfo : public TfrmKwoBase
 public:
     static constexpr int kPageSize = 15;
 
-    TfrmPersonalInfo(const QString &shownId, const QString &viewerId);
+    TfrmPersonalInfo(const TClientContext &context, const QString &shownId, const QString &viewerId);
     ~TfrmPersonalInfo() override;
 
     QString ShownId() const { return m_shownId; }
@@ -118,6 +119,7 @@ private:
     TLinkmanPanel *contactView(const QString &userId) const;
     bool isOwnProfile() const { return m_shownId == m_viewerId; }
 
+    const TClientContext m_context;
     QString m_shownId;
     QString m_viewerId;
     QString m_nickname;
@@ -126,13 +128,13 @@ private:
 };
 
 // Opens, or raises, the window of the shown user; returns it.
-TfrmPersonalInfo *OpenPersonalInfo(const QString &shownId, const QString &viewerId);
+TfrmPersonalInfo *OpenPersonalInfo(const TClientContext &context, const QString &shownId, const QString &viewerId);
 // A pushed new fan of userId: an open window of that user shows the mark and one more fan;
 // without one, the next window opened for the user shows the mark.
 void NotifyNewFan(const QString &userId);
 // The open personal-info windows, oldest first.
 QList<TfrmPersonalInfo *> PersonalInfoWindows();
 // Fills the personal-info links of the main window.
-void InstallPersonalInfoLinks();
+void InstallPersonalInfoLinks(const TClientContext &context);
 
 } // namespace velmor

@@ -51,11 +51,6 @@ QList<TPrivateMessageInfo> &registry()
     return entries;
 }
 
-QString ownId()
-{
-    return DataModule1().LoginResponse->data.ui_id;
-}
-
 // The design position for the first window; later ones cascade from the one opened before,
 // or go to (24, 24) when that would cross the screen's right or bottom edge.
 void placeNewWindow(TfrmPrivateMessage &window, const TfrmPrivateMessage *previous)
@@ -73,8 +68,9 @@ void placeNewWindow(TfrmPrivateMessage &window, const TfrmPrivateMessage *previo
 
 } // namespace
 
-TfrmPrivateMessage::TfrmPrivateMessage(const QString &otherId, const QString &nickname)
-    : m_otherId(otherId)
+TfrmPrivateMessage::TfrmPrivateMessage(const TClientContext &context, const QString &otherId, const QString &nickname)
+    : m_context(context)
+    , m_otherId(otherId)
     , m_nickname(nickname)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -84,6 +80,11 @@ TfrmPrivateMessage::TfrmPrivateMessage(const QString &otherId, const QString &ni
     setWindowTitle(title);
     lblTopDescription->setText(title);
     registry().append({otherId, this});
+}
+
+QString TfrmPrivateMessage::ownId() const
+{
+    return m_context.DataModule.LoginResponse->data.ui_id;
 }
 
 TfrmPrivateMessage::~TfrmPrivateMessage()
@@ -329,7 +330,7 @@ void TfrmPrivateMessage::sent(const TBaseResponse &response, std::unique_ptr<TSe
     } else {
         ShowErrorHint(this, hkSuccess, u"发送成功"_s);
         if (message) {
-            const auto &own = DataModule1().LoginResponse->data;
+            const auto &own = m_context.DataModule.LoginResponse->data;
             message->ui_id = own.ui_id;
             message->ui_avatar = own.ui_avatar;
             message->ui_nickname = own.ui_nickname;
@@ -375,13 +376,13 @@ void TfrmPrivateMessage::deleteMessage(const QString &messageId)
 
 void TfrmPrivateMessage::showEvent(QShowEvent *event)
 {
-    DataModule1().AddBossKeyWindow(this);
+    m_context.DataModule.AddBossKeyWindow(this);
     TfrmKwoBase::showEvent(event);
 }
 
 void TfrmPrivateMessage::closeEvent(QCloseEvent *event)
 {
-    DataModule1().RemoveBossKeyWindow(this);
+    m_context.DataModule.RemoveBossKeyWindow(this);
     event->accept();
 }
 
@@ -396,9 +397,9 @@ TfrmPrivateMessage *FindPrivateMessage(const QString &otherId)
     return nullptr;
 }
 
-TfrmPrivateMessage *OpenPrivateMessage(const TPrivateMessageVO &vo)
+TfrmPrivateMessage *OpenPrivateMessage(const TClientContext &context, const TPrivateMessageVO &vo)
 {
-    DataModule1().RemoveUnreadPmUser(vo.ui_id);
+    context.DataModule.RemoveUnreadPmUser(vo.ui_id);
     if (TfrmPrivateMessage *existing = FindPrivateMessage(vo.ui_id)) {
         existing->showNormal();
         existing->raise();
@@ -406,7 +407,7 @@ TfrmPrivateMessage *OpenPrivateMessage(const TPrivateMessageVO &vo)
         return existing;
     }
     const TfrmPrivateMessage *previous = registry().isEmpty() ? nullptr : registry().last().Window.data();
-    auto *window = new TfrmPrivateMessage(vo.ui_id, vo.ui_nickname);
+    auto *window = new TfrmPrivateMessage(context, vo.ui_id, vo.ui_nickname);
     placeNewWindow(*window, previous);
     window->LoadConversation();
     window->show();
@@ -433,14 +434,15 @@ qint64 DeliverPrivateMessage(const QString &body)
     return 0;
 }
 
-void InstallPrivateMessageLinks()
+void InstallPrivateMessageLinks(const TClientContext &context)
 {
-    MainWindowLinks().OpenPrivateMessage = [](const QString &userId, const QString &nickname) {
+    MainWindowLinks().OpenPrivateMessage = [context](const QString &userId, const QString &nickname) {
+        const TDataModule1 &dataModule = context.DataModule;
         TPrivateMessageVO vo;
         vo.ui_id = userId;
         vo.ui_nickname = nickname;
-        vo.viewer_id = DataModule1().LoginResponse ? DataModule1().LoginResponse->data.ui_id : QString();
-        OpenPrivateMessage(vo);
+        vo.viewer_id = dataModule.LoginResponse ? dataModule.LoginResponse->data.ui_id : QString();
+        OpenPrivateMessage(context, vo);
     };
 }
 

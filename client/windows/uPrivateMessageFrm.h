@@ -3,6 +3,7 @@
 // pages as the user scrolls down), a composer with emoticons, a picture and a voice piece,
 // and the delivery of pushed private messages to the open window of their sender.
 
+#include "ClientContext.h"
 #include "uBlogNotice.h"
 #include "uKwoBaseFrm.h"
 
@@ -33,7 +34,7 @@ public:
     static constexpr int kCascadeX = 20;
     static constexpr int kCascadeY = 24;
 
-    TfrmPrivateMessage(const QString &otherId, const QString &nickname);
+    TfrmPrivateMessage(const TClientContext &context, const QString &otherId, const QString &nickname);
     ~TfrmPrivateMessage() override;
 
     QString OtherId() const { return m_otherId; }
@@ -91,6 +92,9 @@ private:
     void sent(const TBaseResponse &response, std::unique_ptr<TSendMessageData> message);
     void deleteMessage(const QString &messageId);
 
+    QString ownId() const;
+
+    const TClientContext m_context;
     std::unique_ptr<TAttachments> m_attachments;
     QString m_otherId;
     QString m_nickname;
@@ -103,13 +107,13 @@ private:
 
 // Opens the conversation with vo.ui_id (or brings it to the front) and takes the sender out
 // of the unread set.
-TfrmPrivateMessage *OpenPrivateMessage(const TPrivateMessageVO &vo);
+TfrmPrivateMessage *OpenPrivateMessage(const TClientContext &context, const TPrivateMessageVO &vo);
 // The open conversation with that user, or nothing.
 TfrmPrivateMessage *FindPrivateMessage(const QString &otherId);
 // A pushed private message: 0 when an open conversation took it, the sender's id when none
 // is open, -1 when the body is not a private message (nothing was delivered).
 qint64 DeliverPrivateMessage(const QString &body);
 // Fills the OpenPrivateMessage window link.
-void InstallPrivateMessageLinks();
+void InstallPrivateMessageLinks(const TClientContext &context);
 
 } // namespace velmor

@@ -80,16 +80,10 @@ QString profileFailureText(const QString &code)
     return texts.value(code);
 }
 
-TUserLoginData *loginData()
-{
-    return DataModule1().LoginResponse ? &DataModule1().LoginResponse->data : nullptr;
-}
-
 } // namespace
 
-TfrmSettings::TfrmSettings(TClientConfigOpt &clientConfig, TSysConfigOpt &sysConfig)
-    : m_clientConfig(clientConfig)
-    , m_sysConfig(sysConfig)
+TfrmSettings::TfrmSettings(const TClientContext &context)
+    : m_context(context)
 {
     setWindowTitle(u"设置"_s);
     TImage *back = NewPicture(this, QRect(0, 0, 344, 362), u"bg_settings"_s);
@@ -316,10 +310,10 @@ void TfrmSettings::fillFields()
         edit->clear();
     lblPwdModifyHint->hide();
     TClientConfigRec record;
-    m_clientConfig.ReadConfig(user->ui_loginname, record);
+    m_context.ClientConfig.ReadConfig(user->ui_loginname, record);
     tick(imgAutoLogin, record.AutoLogin != 0);
     tick(imgAutoBoot, ShortcutExists(AutostartTarget(), kAutostartName, sfStartup));
-    tick(imgNotify, TDesktopOptions(m_clientConfig.Folder()).NotificationsOn(user->ui_loginname));
+    tick(imgNotify, TDesktopOptions(m_context.ClientConfig.Folder()).NotificationsOn(user->ui_loginname));
     RzHotKeyEdit1->setKeySequence(record.BossKey ? QKeySequence(KeyFromHotKeyCode(record.BossKey)) : QKeySequence());
     for (TImage *image : {imgMinToTray, imgExitTer, imgQuery})
         tick(image, image->property("CloseAction").toInt() == record.CloseAction);
@@ -481,10 +475,10 @@ void TfrmSettings::profileAnswered(TModifyUserInfoResponse &answer)
     } else if (user) {
         const TUserInfoData &saved = answer.data;
         TSysConfigRec last;
-        if (m_sysConfig.ReadConfig(last) && !(last.LoginText.contains(u'@') && last.LoginText.contains(u'.'))
+        if (m_context.SysConfig.ReadConfig(last) && !(last.LoginText.contains(u'@') && last.LoginText.contains(u'.'))
             && last.LoginText != saved.ui_nickname && !saved.ui_nickname.isEmpty()) {
             last.LoginText = saved.ui_nickname;
-            m_sysConfig.WriteConfig(last);
+            m_context.SysConfig.WriteConfig(last);
         }
         user->ui_nickname = saved.ui_nickname;
         user->ui_avatar = saved.ui_avatar;
@@ -553,10 +547,10 @@ void TfrmSettings::rememberPassword(const QString &password)
 {
     const TUserLoginData *user = loginData();
     TClientConfigRec record;
-    if (!user || !m_clientConfig.ReadConfig(user->ui_loginname, record) || !record.SavePassword)
+    if (!user || !m_context.ClientConfig.ReadConfig(user->ui_loginname, record) || !record.SavePassword)
         return;
     record.Password = EncipherPassword(password, StoredPasswordKey(user->ui_loginname));
-    m_clientConfig.WriteConfig(record);
+    m_context.ClientConfig.WriteConfig(record);
 }
 
 bool TfrmSettings::saveOptions()
@@ -565,7 +559,7 @@ bool TfrmSettings::saveOptions()
     if (!user)
         return true;
     TClientConfigRec record;
-    m_clientConfig.ReadConfig(user->ui_loginname, record);
+    m_context.ClientConfig.ReadConfig(user->ui_loginname, record);
     const TClientConfigRec before = record;
     record.AutoLogin = imgAutoLogin->Tag() == 1 ? 1 : 0;
     const bool autostart = imgAutoBoot->Tag() == 1;
@@ -575,14 +569,14 @@ bool TfrmSettings::saveOptions()
         else
             DeleteShortcut(AutostartTarget(), kAutostartName, sfStartup);
     }
-    TDesktopOptions desktop(m_clientConfig.Folder());
+    TDesktopOptions desktop(m_context.ClientConfig.Folder());
     if (desktop.NotificationsOn(user->ui_loginname) != (imgNotify->Tag() == 1))
         desktop.SetNotificationsOn(user->ui_loginname, imgNotify->Tag() == 1);
     const QKeySequence keys = RzHotKeyEdit1->keySequence();
     const quint16 bossKey = keys.isEmpty() ? 0 : HotKeyCodeFromKey(keys[0]);
     bool bossKeyTaken = true;
     if (bossKey != record.BossKey && bossKey != 0) {
-        bossKeyTaken = DataModule1().RegisterBossKey(bossKey);
+        bossKeyTaken = m_context.DataModule.RegisterBossKey(bossKey);
         if (bossKeyTaken)
             record.BossKey = bossKey;
         else
@@ -593,7 +587,7 @@ bool TfrmSettings::saveOptions()
             record.CloseAction = quint8(image->property("CloseAction").toInt());
     }
     if (!(record == before))
-        m_clientConfig.WriteConfig(record);
+        m_context.ClientConfig.WriteConfig(record);
     return bossKeyTaken;
 }
 
@@ -606,12 +600,12 @@ void TfrmSettings::showEvent(QShowEvent *event)
 {
     TfrmKwoBase::showEvent(event);
     fillFields();
-    DataModule1().AddBossKeyWindow(this);
+    m_context.DataModule.AddBossKeyWindow(this);
 }
 
 void TfrmSettings::hideEvent(QHideEvent *event)
 {
-    DataModule1().RemoveBossKeyWindow(this);
+    m_context.DataModule.RemoveBossKeyWindow(this);
     TfrmKwoBase::hideEvent(event);
 }
 
@@ -623,18 +617,23 @@ bool TfrmSettings::eventFilter(QObject *watched, QEvent *event)
     return TfrmKwoBase::eventFilter(watched, event);
 }
 
-TfrmSettings &GetSettingsWindow()
+TUserLoginData *TfrmSettings::loginData() const
+{
+    return m_context.DataModule.LoginResponse ? &m_context.DataModule.LoginResponse->data : nullptr;
+}
+
+TfrmSettings &GetSettingsWindow(const TClientContext &context)
 {
     static QPointer<TfrmSettings> window;
     if (!window)
-        window = new TfrmSettings(GetClientConfigOpt(), GetSysConfigOpt());
+        window = new TfrmSettings(context);
     return *window;
 }
 
-void InstallSettingsLinks()
+void InstallSettingsLinks(const TClientContext &context)
 {
-    MainWindowLinks().OpenSettings = [](std::function<void(const QString &)> nicknameChanged) {
-        TfrmSettings &window = GetSettingsWindow();
+    MainWindowLinks().OpenSettings = [context](std::function<void(const QString &)> nicknameChanged) {
+        TfrmSettings &window = GetSettingsWindow(context);
         window.NicknameChanged = std::move(nicknameChanged);
         window.showNormal();
         window.raise();

@@ -4,6 +4,7 @@
 // desktop, automatic login, boss key). Profile and password go to the service, options to
 // the user's client record and the autostart entry. One window, kept while the program runs.
 
+#include "ClientContext.h"
 #include "uKwoBaseFrm.h"
 
 #include <functional>
@@ -15,13 +16,12 @@ class QLineEdit;
 
 namespace velmor {
 
-class TClientConfigOpt;
 class TImage;
 class TKwoNetImage;
 class TKwoRichEdit;
 class TModifyUserInfoRequest;
 class TModifyUserInfoResponse;
-class TSysConfigOpt;
+class TUserLoginData;
 
 class TfrmSettings : public TfrmKwoBase
 {
@@ -34,7 +34,7 @@ public:
     static constexpr int kMinPasswordBytes = 6;
     inline static const QString kAutostartName = QStringLiteral(u"Velmor社交电台");
 
-    TfrmSettings(TClientConfigOpt &clientConfig, TSysConfigOpt &sysConfig);
+    explicit TfrmSettings(const TClientContext &context);
 
     // Called with the new nickname after the service accepted a rename.
     std::function<void(const QString &nickname)> NicknameChanged;
@@ -111,8 +111,10 @@ private:
     // False when the boss key was refused (another program holds it): the window stays.
     bool saveOptions();
 
-    TClientConfigOpt &m_clientConfig;
-    TSysConfigOpt &m_sysConfig;
+    // The login's user record, nullptr before a login.
+    TUserLoginData *loginData() const;
+
+    const TClientContext m_context;
     bool m_applyEnabled = false;
     bool m_filling = false;
     QString m_avatarFile;
@@ -121,8 +123,8 @@ private:
 };
 
 // The program's one settings window, created on first use.
-TfrmSettings &GetSettingsWindow();
+TfrmSettings &GetSettingsWindow(const TClientContext &context);
 // Fills the settings link of the main window.
-void InstallSettingsLinks();
+void InstallSettingsLinks(const TClientContext &context);
 
 } // namespace velmor

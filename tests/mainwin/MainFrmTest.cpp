@@ -482,7 +482,7 @@ TEST_F(MainFrm, PrivateMessagesGoToTheOpenConversationOrTheUnreadSet)
     TPrivateMessageVO vo;
     vo.ui_id = u"4"_s;
     vo.ui_nickname = u"阿强"_s;
-    QPointer<TfrmPrivateMessage> conversation = OpenPrivateMessage(vo);
+    QPointer<TfrmPrivateMessage> conversation = OpenPrivateMessage(GlobalClientContext(), vo);
     main->QueueIMData({u"user_occasionally"_s, body(u"4"_s, u"看这里"_s), {}});
     tick();
     EXPECT_FALSE(DataModule1().IsFlashing());

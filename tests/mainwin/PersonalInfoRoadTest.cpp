@@ -38,10 +38,14 @@ protected:
     {
         test::UseStackSettings();
         RegisterVelmorFonts();
-        InstallPersonalInfoLinks();
     }
 
-    void SetUp() override { ASSERT_TRUE(test::LogInSeededUser()); }
+    void SetUp() override
+    {
+        // The windows the links open work with this test's data module.
+        InstallPersonalInfoLinks(GlobalClientContext());
+        ASSERT_TRUE(test::LogInSeededUser());
+    }
 
     void TearDown() override
     {
@@ -67,7 +71,7 @@ protected:
 
     static TfrmPersonalInfo *openLoaded(const QString &shownId)
     {
-        TfrmPersonalInfo *window = OpenPersonalInfo(shownId, ownId());
+        TfrmPersonalInfo *window = OpenPersonalInfo(GlobalClientContext(), shownId, ownId());
         EXPECT_TRUE(test::waitUntil([&] { return !window->Nickname().isEmpty(); }, kAnswerMs));
         return window;
     }

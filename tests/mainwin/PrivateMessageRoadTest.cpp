@@ -111,6 +111,8 @@ protected:
 
     void SetUp() override
     {
+        // Conversations open through the main window's link, with this test's data module.
+        InstallPrivateMessageLinks(GlobalClientContext(&clientConfig));
         ASSERT_TRUE(test::LogInSeededUser());
         ASSERT_TRUE(test::StartSeededUserPush());
         main = new TfrmMain(&clientConfig);
@@ -135,7 +137,7 @@ protected:
         TPrivateMessageVO vo;
         vo.ui_id = userIdOf(nickname);
         vo.ui_nickname = nickname;
-        return OpenPrivateMessage(vo);
+        return OpenPrivateMessage(GlobalClientContext(), vo);
     }
 
     static QString topText(TfrmPrivateMessage *window)

@@ -59,7 +59,7 @@ protected:
         record.AutoLogin = 1;
         record.Password = EncipherPassword(kPassword, key());
         ASSERT_TRUE(clientConfig.WriteConfig(record));
-        window = std::make_unique<TfrmSettings>(clientConfig, sysConfig);
+        window = std::make_unique<TfrmSettings>(GlobalClientContext(&clientConfig, &sysConfig));
         window->show();
     }
 

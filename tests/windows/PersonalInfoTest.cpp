@@ -91,7 +91,7 @@ protected:
 
     TfrmPersonalInfo *openLoaded(const QString &shownId)
     {
-        TfrmPersonalInfo *window = OpenPersonalInfo(shownId, kViewer);
+        TfrmPersonalInfo *window = OpenPersonalInfo(GlobalClientContext(), shownId, kViewer);
         EXPECT_TRUE(test::waitUntil([&] { return !window->Nickname().isEmpty(); }, kAnswerMs));
         return window;
     }
@@ -309,7 +309,7 @@ TEST_F(PersonalInfo, FansCountedAtLoginShowTheMarkUntilTheFansTabIsSeen)
 TEST_F(PersonalInfo, OneWindowPerUserCascadedAndAStrangerShowsTheIntroduction)
 {
     TfrmPersonalInfo *first = openLoaded(kOther);
-    EXPECT_EQ(OpenPersonalInfo(kOther, kViewer), first);
+    EXPECT_EQ(OpenPersonalInfo(GlobalClientContext(), kOther, kViewer), first);
     EXPECT_EQ(first->windowTitle(), u"用户8的资料"_s);
     EXPECT_EQ(first->lblSign->text(), u"未知地区"_s);
     EXPECT_TRUE(first->imgIntroduce->isVisible());
@@ -317,7 +317,7 @@ TEST_F(PersonalInfo, OneWindowPerUserCascadedAndAStrangerShowsTheIntroduction)
     first->imgBlogClick(first->imgIntroduce);
     EXPECT_TRUE(first->pnlInduduce->isVisible());
     EXPECT_EQ(first->imgDrawJS->property("IntroText").toString(), u"暂无介绍"_s);
-    TfrmPersonalInfo *second = OpenPersonalInfo(u"9"_s, kViewer);
+    TfrmPersonalInfo *second = OpenPersonalInfo(GlobalClientContext(), u"9"_s, kViewer);
     ASSERT_NE(second, first);
     EXPECT_EQ(PersonalInfoWindows().size(), 2);
     EXPECT_NE(second->pos(), first->pos());

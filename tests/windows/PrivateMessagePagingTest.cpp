@@ -9,6 +9,8 @@
 #include "LoopbackHttpServer.h"
 #include "UserLoginVo.h"
 #include "WeiboProtocol.h"
+#include "uMainFrm.h"
+#include "uMainFrmLinks.h"
 #include "uPMsgGroupLoader.h"
 #include "uPMsgGroupPanel.h"
 #include "uPrivateMessageFrm.h"
@@ -18,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -177,6 +180,26 @@ TEST_F(PrivateMessagePaging, UnreadSendersGroupIsMarked)
     EXPECT_EQ(unread, QStringList{u"102"_s});
 }
 
+// "私信" on a message panel opens the conversation with its author through the window link,
+// which takes the author out of the unread set.
+TEST_F(PrivateMessagePaging, PanelAskOpensTheConversationThroughTheLink)
+{
+    InstallPrivateMessageLinks(GlobalClientContext());
+    const auto uninstall = qScopeGuard([] { MainWindowLinks().OpenPrivateMessage = nullptr; });
+    dataModule.AddUnreadPmUser(kOtherId);
+    TBlogNoticeSender sender;
+    auto vo = std::make_unique<TPrivateMessageVO>();
+    vo->ui_id = kOtherId;
+    vo->ui_nickname = u"小红"_s;
+    sender.Request = std::move(vo);
+    QWidget list;
+    DoListItemNotice(list, box, bntImgPmsg, sender);
+    conversation = FindPrivateMessage(kOtherId);
+    ASSERT_TRUE(conversation);
+    EXPECT_EQ(conversation->Nickname(), u"小红"_s);
+    EXPECT_FALSE(dataModule.HasUnreadPmUser(kOtherId));
+}
+
 TEST_F(PrivateMessagePaging, ConversationPagesIntoThePastUntilAShortPage)
 {
     QJsonArray own{QJsonObject{{u"uo_id"_s, u"1"_s}, {u"uo_updatetime"_s, u"1700000000000"_s}, {u"uo_count"_s, u"25"_s},
@@ -188,7 +211,7 @@ TEST_F(PrivateMessagePaging, ConversationPagesIntoThePastUntilAShortPage)
     TPrivateMessageVO vo;
     vo.ui_id = kOtherId;
     vo.ui_nickname = u"小红"_s;
-    conversation = OpenPrivateMessage(vo);
+    conversation = OpenPrivateMessage(GlobalClientContext(), vo);
     ASSERT_TRUE(test::waitUntil([&] { return conversation->LoadedPages() == 1; }, kAnswerMs));
     EXPECT_EQ(conversation->GroupId(), u"1"_s);
     EXPECT_FALSE(conversation->AllLoaded());

@@ -54,7 +54,7 @@ TEST(SettingsBossKey, AKeyAnotherClientHoldsIsRefusedAndAFreeOneStored)
     TSysConfigOpt sysConfig(folder.path() + u"/"_s);
     ASSERT_TRUE(clientConfig.CreateDefault(kLoginName, true));
     {
-        TfrmSettings window(clientConfig, sysConfig);
+        TfrmSettings window(GlobalClientContext(&clientConfig, &sysConfig));
         window.show();
         window.RzHotKeyEdit1->setKeySequence(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B));
         window.imgOKClick();

@@ -76,7 +76,7 @@ protected:
         record.Password = EncipherPassword(u"old-secret"_s, key());
         ASSERT_TRUE(clientConfig.WriteConfig(record));
         ASSERT_TRUE(sysConfig.WriteConfig(TSysConfigRec{u"小明"_s, kLoginName}));
-        window = new TfrmSettings(clientConfig, sysConfig);
+        window = new TfrmSettings(GlobalClientContext(&clientConfig, &sysConfig));
         window->show();
     }
 

@@ -41,14 +41,14 @@ void open(const QCommandLineParser &args)
     const QString ownId = DataModule1().LoginResponse->data.ui_id;
     const QString shot = args.value(u"screenshot"_s);
     if (args.isSet(u"settings"_s)) {
-        TfrmSettings &settings = GetSettingsWindow();
+        TfrmSettings &settings = GetSettingsWindow(GlobalClientContext());
         settings.show();
         TImage *const tabs[] = {settings.imgP1, settings.imgP2, settings.imgP3, settings.imgP4};
         settings.imgP1Click(tabs[qBound(1, args.value(u"settings"_s).toInt(), 4) - 1]);
         shootLater(&settings, shot);
         return;
     }
-    TfrmPersonalInfo *window = OpenPersonalInfo(args.value(u"of"_s).isEmpty() ? ownId : args.value(u"of"_s), ownId);
+    TfrmPersonalInfo *window = OpenPersonalInfo(GlobalClientContext(), args.value(u"of"_s).isEmpty() ? ownId : args.value(u"of"_s), ownId);
     QObject::connect(window, &TfrmPersonalInfo::ProfileAnswered, window, [window, shot] { shootLater(window, shot); });
 }
 

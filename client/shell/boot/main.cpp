@@ -47,12 +47,12 @@ int main(int argc, char **argv)
     TDataModule1 dataModule;
     dataModule.MuteNotices = [](bool muted) { frmPlayMusic().SetNoticeMuted(muted); };
     ReleaseManager();
-    InstallComposerLinks();
-    InstallPersonalInfoLinks();
-    InstallSettingsLinks();
-    InstallPrivateMessageLinks();
-    InstallChannelLinks();
     const TClientContext context = GlobalClientContext();
+    InstallComposerLinks();
+    InstallPersonalInfoLinks(context);
+    InstallSettingsLinks(context);
+    InstallPrivateMessageLinks(context);
+    InstallChannelLinks();
     // The session-bus services come with the first main window: connecting to the bus and
     // adding its match rules are waits the home window does not need.
     std::unique_ptr<TDesktopIntegration> desktop;
