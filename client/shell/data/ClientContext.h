@@ -22,7 +22,7 @@ struct TClientContext
     TClientConfigOpt &ClientConfig;  // the per-user records
     TSysConfigOpt &SysConfig;        // the record of the last login
     const AppSettings &Settings;
-    // Made on first use, after the home window: libVLC's start is no part of the program's.
+    // Made on first use, so that libVLC starts with the main window, not with the program.
     std::function<TfrmPlayMusic &()> Player;
     // The push session of the login, nullptr before it.
     std::function<TDMIMProc *()> PushSession;
