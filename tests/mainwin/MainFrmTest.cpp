@@ -27,6 +27,7 @@
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QApplication>
 #include <QSystemTrayIcon>
@@ -201,6 +202,8 @@ TEST_F(MainFrm, WorksWithTheSessionBacklogAndPlayerItWasGiven)
     TIMDataQueue givenBacklog;
     givenBacklog.QueueIMData({u"user_count"_s, u"9"_s, u"0"_s});
     int playerAsked = 0;
+    // The window goes before the session and backlog it was given, however the test ends.
+    const auto closeWindow = qScopeGuard([this] { delete main.data(); });
     const TClientContext global = GlobalClientContext(&clientConfig);
     main = new TfrmMain(TClientContext{global.DataModule, global.ClientConfig, global.SysConfig, global.Settings,
                                        [&]() -> TfrmPlayMusic & {
