@@ -1,5 +1,4 @@
 #include "uBootFrm.h"
-#include "uKwoPublicInstall.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,12 +72,17 @@ TfrmKwoBase *newWindow(QSize size)
 class Orders : public ::testing::Test
 {
 protected:
+    QTemporaryDir cache;
     TfrmBoot boot{TBootWindowFactories{
         .NewHome = [] { return newWindow({302, 205}); },
         .NewMain = [] { return newWindow({270, 586}); },
         .NewMini = [] { return newWindow({270, 91}); },
         .NewPrograms = [] { return newWindow({270, 525}); },
     }};
+
+    // Each test clears a cache of its own: the program's folder is shared by the tests that
+    // run beside this one.
+    Orders() { boot.CacheFolder = cache.path() + u"/"_qs; }
 
     void openMainWindows()
     {
@@ -117,9 +121,7 @@ TEST_F(Orders, FullToMiniToFullKeepsTheScreenPosition)
 // Clearing the cache waits until the home window is shown and the event loop turns.
 TEST_F(Orders, OldCacheFilesGoOnceTheHomeWindowIsShown)
 {
-    const QString cacheFolder = GetUserDataPath() + u"cache/"_qs;
-    ASSERT_TRUE(QDir().mkpath(cacheFolder));
-    QFile old(cacheFolder + u"boot-test-old.png"_qs);
+    QFile old(boot.CacheFolder + u"boot-test-old.png"_qs);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("x");
     old.flush();

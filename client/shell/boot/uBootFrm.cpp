@@ -28,6 +28,7 @@ int screenWidth(const QWidget *window)
 
 TfrmBoot::TfrmBoot(TBootWindowFactories factories, QObject *parent)
     : TfrmKwoBoot(parent)
+    , CacheFolder(GetUserDataPath() + QStringLiteral("cache/"))
     , m_factories(std::move(factories))
 {
 }
@@ -46,7 +47,7 @@ void TfrmBoot::FormCreate()
     }
     // A user's cache holds thousands of pictures: the old ones go once the home window is
     // on the screen.
-    AfterFirstPaint(m_home, [] { ClearCache(GetUserDataPath() + QStringLiteral("cache/"), kCacheDays); });
+    AfterFirstPaint(m_home, [folder = CacheFolder] { ClearCache(folder, kCacheDays); });
 }
 
 TfrmKwoBase *TfrmBoot::adopt(TfrmKwoBase *window)

@@ -38,6 +38,9 @@ public:
     // Deletes files below cacheFolder whose last write is `days` whole days old or older.
     static void ClearCache(const QString &cacheFolder, int days);
 
+    // The folder whose old files go once the home window is painted: the user's picture cache.
+    QString CacheFolder;
+
     TfrmKwoBase *Home() const { return m_home; }
     TfrmKwoBase *Main() const { return m_main; }
     TfrmKwoBase *Mini() const { return m_mini; }
