@@ -30,9 +30,7 @@ TfrmErrorHint::TfrmErrorHint()
     setWindowTitle(QStringLiteral("frmErrorHint"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    QFont font(SongTi());
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(VelmorBaseFont());
 
     pnl1 = new QWidget(this);
     pnl1->setObjectName(QStringLiteral("pnl1"));
