@@ -46,7 +46,6 @@ QStyle *starPasswordStyle()
 TKwoEdit::TKwoEdit(QWidget *parent)
     : QLineEdit(parent)
 {
-    setStyle(starPasswordStyle());
     setFont(QFont(SongTi(), kFontPoints));
     setFrame(false);
     QPalette pal = palette();
@@ -69,6 +68,10 @@ void TKwoEdit::setHintStr(const QString &hint)
 void TKwoEdit::setIsPwd(bool isPwd)
 {
     m_isPwd = isPwd;
+    // Only password fields take the style: a widget with a style of its own is polished
+    // again, which every field on the home window would pay on the way to its first showing.
+    if (isPwd && style() != starPasswordStyle())
+        setStyle(starPasswordStyle());
     SetInputLook(m_inputLook);
 }
 

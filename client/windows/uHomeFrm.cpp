@@ -11,6 +11,7 @@
 #include "uKwoPublicRes.h"
 #include "uKwoPublicText.h"
 #include "uKwoPublicWindow.h"
+#include "uMainFrmParts.h"
 #include "uPasswordCipher.h"
 #include "uPublicData.h"
 #include "uSessionStart.h"
@@ -191,7 +192,12 @@ void TfrmHome::setupLoginPanel()
     lblAutoLogin = newLabel(pnlLogin, QRect(158, 74, 60, 16), QStringLiteral("自动登录"));
     lblRegister = newLabel(pnlLogin, QRect(226, 74, 26, 16), QStringLiteral("注册"));
     lblRegister->setCursor(Qt::PointingHandCursor);
-    lblRegister->setStyleSheet(QStringLiteral("color: #2f6fd6; text-decoration: underline;"));
+    // A palette and an underlined font, not a style sheet: a sheet's style is built and
+    // polished on the way to the window's first showing.
+    SetLabelColour(lblRegister, QColor(0x2f, 0x6f, 0xd6));
+    QFont underlined = lblRegister->font();
+    underlined.setUnderline(true);
+    lblRegister->setFont(underlined);
     imgLogin = newImage(pnlLogin, QRect(51, 104, 200, 30));
 }
 
