@@ -97,7 +97,7 @@ void TfrmChannelBlog::setupUi()
 void TfrmChannelBlog::OpenChannel(const QString &channelId)
 {
     m_channelId = channelId;
-    const QString userId = DataModule1().LoginResponse->data.ui_id;
+    const QString userId = DataModule1().OwnUserId();
     FeedLoader->UserID = userId;
     FeedLoader->ChannelID = channelId;
     RefreshChannelInfo();

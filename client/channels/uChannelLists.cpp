@@ -27,11 +27,6 @@ const QString &kOfficialKind = ListKind::kOfficialChannels;
 const QString &kOwnKind = ListKind::kOwnChannels;
 const QString &kAllKind = ListKind::kUserChannels;
 
-QString ownId()
-{
-    return DataModule1().LoginResponse->data.ui_id;
-}
-
 TGetChannel *channelOf(const TKwoData &data)
 {
     return static_cast<TGetChannel *>(data.get());
@@ -126,7 +121,7 @@ void TChannelLists::LoadChannels(const QString &type, const QString &action, con
     }
     m_box->IfOtherType = kind == kOfficialKind;
     if (kind == kOwnKind)
-        request.ui_id = ownId();
+        request.ui_id = DataModule1().OwnUserId();
     m_box->CanLoadMore = false;
     RunCall<TGetChannelRequest, TGetChannelResponse>(
         this, std::move(request),
@@ -168,7 +163,7 @@ void TChannelLists::answer(const TGetChannelRequest &request, TGetChannelRespons
 QList<QWidget *> TChannelLists::createViews(const TKwoDataList &dataList)
 {
     QList<QWidget *> views;
-    const QString own = ownId();
+    const QString own = DataModule1().OwnUserId();
     auto openBlog = [](const QString &channelId) {
         if (MainWindowLinks().OpenChannelBlog)
             MainWindowLinks().OpenChannelBlog(channelId);
@@ -213,7 +208,7 @@ void TChannelLists::channelOpt(const TChannelOptInfo &info)
         return;
     }
     auto request = std::make_unique<TCreateChannelRequest>();
-    request->ui_id = ownId();
+    request->ui_id = DataModule1().OwnUserId();
     request->ci_id = channel.ci_id;
     request->name = channel.ci_name;
     request->description = channel.ci_description;

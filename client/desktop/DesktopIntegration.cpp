@@ -45,7 +45,7 @@ void TDesktopIntegration::open(TPushNotice kind)
         break;
     case TPushNotice::NewFan:
         if (MainWindowLinks().OpenPersonalInfo) {
-            const QString ownId = DataModule1().LoginResponse->data.ui_id;
+            const QString ownId = DataModule1().OwnUserId();
             MainWindowLinks().OpenPersonalInfo(ownId, ownId);
         }
         break;

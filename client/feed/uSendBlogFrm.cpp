@@ -85,11 +85,6 @@ const TErrorTexts &errorTexts(int mode)
     return mode == smNote ? kNoteErrors : kMessageErrors;
 }
 
-QString ownUserId()
-{
-    return DataModule1().LoginResponse->data.ui_id;
-}
-
 QWidget *newOverlay(QWidget *parent)
 {
     auto *overlay = new QWidget(parent);
@@ -471,7 +466,7 @@ void TfrmSendBlog::startSending()
     }
     TSendWeiboMessageRequest request;
     request.RequestID = CurrentKey;
-    request.ui_id = ownUserId();
+    request.ui_id = DataModule1().OwnUserId();
     request.content = text;
     request.flag = kClientSource;
     request.image = AttachedFile(akPicture);

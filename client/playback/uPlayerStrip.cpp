@@ -221,7 +221,7 @@ void TPlayerStrip::imgNoteClick()
         return;
     auto request = std::make_shared<TSendPieceRequest>();
     request->if_id = module.CurrentItemInfo->data.if_id;
-    request->ui_id = module.LoginResponse->data.ui_id;
+    request->ui_id = module.OwnUserId();
     request->flag = kNoteFlag;
     Q_EMIT NoteRequested(request);
 }

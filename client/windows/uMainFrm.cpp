@@ -39,7 +39,7 @@ TfrmMain::TfrmMain(TClientConfigOpt *clientConfig, std::shared_ptr<TUpdateChecke
 TfrmMain::TfrmMain(const TClientContext &context, std::shared_ptr<TUpdateChecker> updater)
     : m_context(context)
     , m_updater(updater ? std::move(updater) : std::make_shared<TNoUpdateChecker>())
-    , m_ownId(context.DataModule.LoginResponse ? context.DataModule.LoginResponse->data.ui_id : QString())
+    , m_ownId(context.DataModule.OwnUserId())
 {
     setWindowTitle(u"Velmor社交电台"_s);
     m_context.DataModule.MainFormRef = this;

@@ -57,11 +57,6 @@ const TItemOutcome kUncollectOutcome{u"删除成功"_s, u"删除失败"_s, {}, t
 const QString kRepeatedCode = u"4"_s;
 constexpr int kMoreButton = 1;
 
-QString ownId()
-{
-    return DataModule1().LoginResponse->data.ui_id;
-}
-
 void settleItemAction(QWidget &window, TKwoScrollBoxNew &list, const QString &messageId,
                       const TBaseResponse &response, const TItemOutcome &outcome,
                       const std::function<void(const QString &messageId)> &messageDeleted)
@@ -110,7 +105,7 @@ void openReplyComposer(TBlogNoticeSender &sender, const QString &keyPrefix,
     std::unique_ptr<Request> request = sender.TakeRequest<Request>();
     if (!request)
         return;
-    request->ui_id = ownId();
+    request->ui_id = DataModule1().OwnUserId();
     const QString key = keyPrefix + request->mi_id;
     OpenComposerWith(key, [&request, setup](TfrmSendBlog &composer) { (composer.*setup)(std::move(request)); });
 }
@@ -129,7 +124,7 @@ bool openConversation(TBlogNoticeSender &sender)
 void deleteGroup(QWidget &window, TKwoScrollBoxNew &groups, const QString &groupId)
 {
     TDeleteMessageGroupRequest request;
-    request.ui_id = ownId();
+    request.ui_id = DataModule1().OwnUserId();
     request.uo_id = groupId;
     RunCall<TDeleteMessageGroupRequest, TDeleteMessageGroupResponse>(
         &window, std::move(request), &DeleteMessageGroup,
@@ -265,7 +260,7 @@ bool OpenMessageLink(TBlogNoticeType type, const QString &value)
     switch (type) {
     case bntImgInfoP:
         if (MainWindowLinks().OpenPersonalInfo)
-            MainWindowLinks().OpenPersonalInfo(value, ownId());
+            MainWindowLinks().OpenPersonalInfo(value, DataModule1().OwnUserId());
         return true;
     case bntImgChannel:
         if (MainWindowLinks().OpenChannelBlog)

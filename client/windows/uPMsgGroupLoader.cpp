@@ -79,7 +79,7 @@ void TPMsgGroupLoader::Load(const QString &action)
     TGetMessageGroupRequest request;
     request.RequestID = NewGuidName();
     request.Context1 = action;
-    request.ui_id = m_dataModule.LoginResponse->data.ui_id;
+    request.ui_id = m_dataModule.OwnUserId();
     request.size = QString::number(kPageSize);
     request.page = QString::number(page);
     m_box->Param1 = request.RequestID;

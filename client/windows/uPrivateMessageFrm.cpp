@@ -82,11 +82,6 @@ TfrmPrivateMessage::TfrmPrivateMessage(const TClientContext &context, const QStr
     registry().append({otherId, this});
 }
 
-QString TfrmPrivateMessage::ownId() const
-{
-    return m_context.DataModule.LoginResponse->data.ui_id;
-}
-
 TfrmPrivateMessage::~TfrmPrivateMessage()
 {
     registry().removeIf([this](const TPrivateMessageInfo &entry) { return entry.Window == this || !entry.Window; });
@@ -171,7 +166,7 @@ void TfrmPrivateMessage::LoadConversation()
                 qCWarning(lcWindows) << "conversation not opened: status" << response.status << response.error;
                 return;
             }
-            const QString own = ownId();
+            const QString own = m_context.DataModule.OwnUserId();
             for (const auto &group : response.data) {
                 if (group->ui_id == own) {
                     m_groupId = group->uo_id;
@@ -191,7 +186,7 @@ void TfrmPrivateMessage::LoadOlder()
 void TfrmPrivateMessage::loadPage(int page)
 {
     TGetMessageRequest request;
-    request.ui_id = ownId();
+    request.ui_id = m_context.DataModule.OwnUserId();
     request.uo_id = m_groupId;
     request.size = QString::number(kPageSize);
     request.page = QString::number(page);
@@ -226,7 +221,7 @@ void TfrmPrivateMessage::showPage(int page, std::vector<std::unique_ptr<TSendMes
 TBlogA *TfrmPrivateMessage::newView(std::unique_ptr<TSendMessageData> message)
 {
     TBlogA *view = CreateBlogAFromMessage(sbxMsg->content(), std::move(message), kViewPrivateMessage);
-    view->UserID = ownId();
+    view->UserID = m_context.DataModule.OwnUserId();
     view->SetMenuItems(mbDeletePrivate);
     view->setBlogANoticeEvent([this](TBlogNoticeType type, TBlogNoticeSender &sender) { DoMessageNotice(type, sender); });
     return view;
@@ -293,7 +288,7 @@ void TfrmPrivateMessage::imgSendClick()
     if (!CanSend())
         return;
     TSendMessageRequest request;
-    request.ui_id = ownId();
+    request.ui_id = m_context.DataModule.OwnUserId();
     request.content = RichEditToText(*RxRichEdit1);
     request.flag = kClientSource;
     request.image = AttachedFile(akPicture);
@@ -355,7 +350,7 @@ void TfrmPrivateMessage::DoMessageNotice(TBlogNoticeType type, TBlogNoticeSender
 void TfrmPrivateMessage::deleteMessage(const QString &messageId)
 {
     TDeleteOccasionallyRequest request;
-    request.ui_id = ownId();
+    request.ui_id = m_context.DataModule.OwnUserId();
     request.oi_id = messageId;
     RunCall<TDeleteOccasionallyRequest, TDeleteOccasionallyResponse>(
         this, std::move(request), &DeleteOccasionally,
@@ -441,7 +436,7 @@ void InstallPrivateMessageLinks(const TClientContext &context)
         TPrivateMessageVO vo;
         vo.ui_id = userId;
         vo.ui_nickname = nickname;
-        vo.viewer_id = dataModule.LoginResponse ? dataModule.LoginResponse->data.ui_id : QString();
+        vo.viewer_id = dataModule.OwnUserId();
         OpenPrivateMessage(context, vo);
     };
 }

@@ -106,6 +106,11 @@ void TDataModule1::AbortNetRequest(const QString &requestId)
     NetRequests().AbortNetRequest(requestId);
 }
 
+QString TDataModule1::OwnUserId() const
+{
+    return LoginResponse ? LoginResponse->data.ui_id : QString();
+}
+
 void TDataModule1::AddBossKeyWindow(QWidget *window)
 {
     if (window && !HasBossKeyWindow(window))

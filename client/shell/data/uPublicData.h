@@ -39,6 +39,9 @@ public:
     std::unique_ptr<TUserLoginResponse> LoginResponse;
     std::unique_ptr<TGetItemInfoResponse> CurrentItemInfo;
 
+    // The logged-in user's id; empty before a login.
+    QString OwnUserId() const;
+
     QPointer<QWidget> MainFormRef;
     QPointer<QWidget> MiniFormRef;
     bool BossKeyShown = true;
