@@ -5,7 +5,7 @@
 # process until its window is mapped: what a loaded machine's other work does not inflate).
 # A third program, the minimal one with a line edit holding Chinese text, shows how much of
 # the gap any window that shows text pays for the font system; the ratios stay against the
-# minimal window.
+# minimal window, and a last line sets the client against this one.
 #   tests/mainwin/measure-startup.sh BUILD_DIR [RUNS]
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -102,5 +102,7 @@ awk -v c="$c" -v m="$m" 'BEGIN {printf "ratio: %.2f\n", c / m}'
 awk -v c="$cc" -v m="$mc" 'BEGIN {printf "CPU ratio: %.2f\n", c / m}'
 awk -v t="$t" -v m="$m" -v tc="$tc" -v mc="$mc" \
   'BEGIN {printf "minimal window with text against the minimal window: %.2f (CPU %.2f)\n", t / m, tc / mc}'
+awk -v c="$c" -v t="$t" -v cc="$cc" -v tc="$tc" \
+  'BEGIN {printf "client against the minimal window with text: %.2f (CPU %.2f)\n", c / t, cc / tc}'
 ((failed == 0)) || echo "starts skipped: $failed"
 ((crashed == 0)) || { echo "starts that crashed: $crashed"; exit 1; }
