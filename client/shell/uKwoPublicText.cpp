@@ -6,6 +6,8 @@
 #include <QTextBoundaryFinder>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace velmor {
 namespace {
 
@@ -111,14 +113,20 @@ void SplitString(const QString &text, const QString &separator, QStringList &lis
     list.append(pieces);
 }
 
+// GBK's single bytes are ASCII. Text that is all ASCII skips the converter, whose first use
+// loads the conversion tables: the remembered login is read on the way to the home window.
 QByteArray GbkEncode(const QString &text)
 {
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLatin1();
     QStringEncoder encoder("GBK");
     return encoder.encode(text);
 }
 
 QString GbkDecode(const QByteArray &bytes)
 {
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QStringDecoder decoder("GBK");
     return decoder.decode(bytes);
 }

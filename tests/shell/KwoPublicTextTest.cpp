@@ -240,6 +240,17 @@ TEST(GbkTest, CountsDoubleByteCharactersAsTwoBytes)
     EXPECT_EQ(GbkEncode(QStringLiteral("😀")), QByteArrayLiteral("?"));
 }
 
+TEST(GbkTest, AsciiIsOneByteEachWayAndAByteAboveItIsNot)
+{
+    const QString ascii = QStringLiteral("Ab1 ~\x01\x7f");
+    EXPECT_EQ(GbkEncode(ascii), ascii.toLatin1());
+    EXPECT_EQ(GbkDecode(ascii.toLatin1()), ascii);
+    // One byte past ASCII in front of an ASCII tail is still read as GBK, not as Latin-1.
+    EXPECT_EQ(GbkDecode(QByteArray::fromHex("d6d0") + "abc"), QStringLiteral("中abc"));
+    // A Latin-1 letter past ASCII is GBK's double byte, not its Latin-1 byte.
+    EXPECT_EQ(GbkEncode(QStringLiteral("é")), QByteArray::fromHex("a8a6"));
+}
+
 TEST(GbkTest, LeftNeverCutsADoubleByteCharacter)
 {
     EXPECT_EQ(GbkLeft(QStringLiteral("a中文"), 2), QStringLiteral("a"));
