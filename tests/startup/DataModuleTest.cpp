@@ -103,6 +103,43 @@ TEST_F(DataModule, UnreadSendersAndBossKeyWindowsAreSets)
     EXPECT_FALSE(dm.HasBossKeyWindow(&w));
 }
 
+// A window that leaves the boss-key list as it is hidden, as the settings window and the
+// emoticon panel do.
+class LeavesOnHide : public QWidget
+{
+public:
+    explicit LeavesOnHide(TDataModule1 &dm)
+        : m_dm(dm)
+    {
+    }
+
+protected:
+    void hideEvent(QHideEvent *event) override
+    {
+        m_dm.RemoveBossKeyWindow(this);
+        QWidget::hideEvent(event);
+    }
+
+private:
+    TDataModule1 &m_dm;
+};
+
+TEST_F(DataModule, BossKeyHidesEveryWindowWhenOneLeavesTheListAsItIsHidden)
+{
+    LeavesOnHide settings(dm);
+    QWidget conversation, composer;
+    for (QWidget *w : {static_cast<QWidget *>(&settings), &conversation, &composer}) {
+        w->show();
+        dm.AddBossKeyWindow(w);
+    }
+    dm.HotKeyManager1HotKeyPressed();
+    EXPECT_FALSE(settings.isVisible());
+    EXPECT_FALSE(conversation.isVisible());
+    EXPECT_FALSE(composer.isVisible());
+    EXPECT_FALSE(dm.HasBossKeyWindow(&settings));
+    EXPECT_TRUE(dm.HasBossKeyWindow(&conversation));
+}
+
 // The boss key against the private X server: a real grab and a real key press.
 class BossKey : public DataModule
 {

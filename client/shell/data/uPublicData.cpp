@@ -241,7 +241,10 @@ void TDataModule1::HotKeyManager1HotKeyPressed()
     BossKeyShown = !BossKeyShown;
     if (QSystemTrayIcon::isSystemTrayAvailable())
         trayIcon()->setVisible(BossKeyShown);
-    for (const QPointer<QWidget> &window : std::as_const(m_bossKeyWindows)) {
+    // A copy: a window may leave the list while it is hidden, which would make the loop
+    // step over the window after it.
+    const QList<QPointer<QWidget>> windows = m_bossKeyWindows;
+    for (const QPointer<QWidget> &window : windows) {
         if (!window)
             continue;
         const bool isView = window == MainFormRef || window == MiniFormRef;
