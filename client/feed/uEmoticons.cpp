@@ -3,6 +3,7 @@
 #include "uKwoPublicPicture.h"
 #include "uPublicData.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -253,10 +254,10 @@ void TfrmExpression::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
-void TfrmExpression::hideEvent(QHideEvent *event)
+void TfrmExpression::closeEvent(QCloseEvent *event)
 {
     velmor::DataModule1().RemoveBossKeyWindow(this);
-    QWidget::hideEvent(event);
+    QWidget::closeEvent(event);
 }
 
 // A click anywhere else takes the activation away and dismisses the picker.

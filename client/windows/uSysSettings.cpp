@@ -27,6 +27,7 @@
 #include "uPublicData.h"
 #include "uSysConfig.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
 #include <QEvent>
@@ -407,12 +408,12 @@ void TfrmSettings::imgOKClick()
     if (m_passwordSent)
         m_closeWhenPasswordDone = true;
     else
-        hide();
+        close();
 }
 
 void TfrmSettings::imgCancelClick()
 {
-    hide();
+    close();
 }
 
 bool TfrmSettings::saveProfile()
@@ -534,7 +535,7 @@ int TfrmSettings::changePassword()
                     edit->clear();
                 rememberPassword(sent.password);
                 if (m_closeWhenPasswordDone)
-                    hide();
+                    close();
             }
             m_closeWhenPasswordDone = false;
             Q_EMIT PasswordAnswered(answer.status);
@@ -596,17 +597,24 @@ QString TfrmSettings::AutostartTarget()
     return GetAppPath() + u"VelmorFmBoot"_s;
 }
 
+void TfrmSettings::Open()
+{
+    fillFields();
+    showNormal();
+    raise();
+    activateWindow();
+}
+
 void TfrmSettings::showEvent(QShowEvent *event)
 {
     TfrmKwoBase::showEvent(event);
-    fillFields();
     m_context.DataModule.AddBossKeyWindow(this);
 }
 
-void TfrmSettings::hideEvent(QHideEvent *event)
+void TfrmSettings::closeEvent(QCloseEvent *event)
 {
     m_context.DataModule.RemoveBossKeyWindow(this);
-    TfrmKwoBase::hideEvent(event);
+    TfrmKwoBase::closeEvent(event);
 }
 
 bool TfrmSettings::eventFilter(QObject *watched, QEvent *event)
@@ -635,9 +643,7 @@ void InstallSettingsLinks(const TClientContext &context)
     MainWindowLinks().OpenSettings = [context](std::function<void(const QString &)> nicknameChanged) {
         TfrmSettings &window = GetSettingsWindow(context);
         window.NicknameChanged = std::move(nicknameChanged);
-        window.showNormal();
-        window.raise();
-        window.activateWindow();
+        window.Open();
     };
 }
 

@@ -36,6 +36,11 @@ public:
 
     explicit TfrmSettings(const TClientContext &context);
 
+    // Shows the window in front with the fields filled from the login and the stored
+    // records: an edit that was cancelled is forgotten. The boss key shows the window
+    // again without this, so what is being typed stays.
+    void Open();
+
     // Called with the new nickname after the service accepted a rename.
     std::function<void(const QString &nickname)> NicknameChanged;
 
@@ -85,7 +90,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

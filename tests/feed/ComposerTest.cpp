@@ -213,9 +213,14 @@ TEST_F(ComposerEnv, PickingAnEmoticonInsertsItsCode)
     composer->imgExpreClick();
     TfrmExpression &picker = frmExpression();
     EXPECT_TRUE(picker.isVisible());
+    // Hidden by the boss key, the picker stays on its list; picking closes it and takes it off.
+    picker.hide();
+    EXPECT_TRUE(DataModule1().HasBossKeyWindow(&picker));
+    picker.show();
     TImage *happy = picker.Panel()->Expression(0).Picture;
     happy->OnClick(happy);
     EXPECT_FALSE(picker.isVisible());
+    EXPECT_FALSE(DataModule1().HasBossKeyWindow(&picker));
     EXPECT_EQ(RichEditToText(*composer->RxRichEdit1), u"[开心]"_s);
     EXPECT_EQ(composer->RemainingLength(), 134);
 }

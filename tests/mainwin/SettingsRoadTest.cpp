@@ -60,7 +60,7 @@ protected:
         record.Password = EncipherPassword(kPassword, key());
         ASSERT_TRUE(clientConfig.WriteConfig(record));
         window = std::make_unique<TfrmSettings>(GlobalClientContext(&clientConfig, &sysConfig));
-        window->show();
+        window->Open();
     }
 
     QByteArray key() const { return PasswordKey(AppSettings::get().PasswordKeyConstant, loginName); }
@@ -117,7 +117,7 @@ TEST_F(SettingsRoad, ANewNicknameAndRegionReachTheService)
     EXPECT_EQ(profile.data.ui_nickname, nickname);
     EXPECT_EQ(profile.data.ui_sign.province, u"浙江省"_s);
     EXPECT_EQ(profile.data.ui_sign.city, u"杭州"_s);
-    window->show();
+    window->Open();
     EXPECT_EQ(window->edtNick->text(), nickname);
     EXPECT_EQ(window->cbbCity->currentText(), u"杭州"_s);
 }

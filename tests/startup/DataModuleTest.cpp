@@ -103,8 +103,7 @@ TEST_F(DataModule, UnreadSendersAndBossKeyWindowsAreSets)
     EXPECT_FALSE(dm.HasBossKeyWindow(&w));
 }
 
-// A window that leaves the boss-key list as it is hidden, as the settings window and the
-// emoticon panel do.
+// A window that leaves the boss-key list as it is hidden.
 class LeavesOnHide : public QWidget
 {
 public:

@@ -1,6 +1,6 @@
 // The boss key of the settings window on a private X server: a combination another X client
 // holds is refused with the designed box and not stored, and the window stays; a free one is
-// registered and stored.
+// registered and stored. The key hides the window and brings it back as it was.
 
 #include "HotKeyCode.h"
 #include "UserLoginVo.h"
@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QKeySequenceEdit>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 
@@ -37,7 +38,24 @@ QMessageBox *refusedBox()
     return nullptr;
 }
 
-TEST(SettingsBossKey, AKeyAnotherClientHoldsIsRefusedAndAFreeOneStored)
+class SettingsBossKey : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dataModule.LoginResponse = std::make_unique<TUserLoginResponse>();
+        dataModule.LoginResponse->data.ui_loginname = kLoginName;
+        dataModule.LoginResponse->data.ui_nickname = u"小明"_s;
+        ASSERT_TRUE(clientConfig.CreateDefault(kLoginName, true));
+    }
+
+    TDataModule1 dataModule;
+    QTemporaryDir folder;
+    TClientConfigOpt clientConfig{folder.path() + u"/ccfs/"_s};
+    TSysConfigOpt sysConfig{folder.path() + u"/"_s};
+};
+
+TEST_F(SettingsBossKey, AKeyAnotherClientHoldsIsRefusedAndAFreeOneStored)
 {
     ASSERT_EQ(QGuiApplication::platformName(), u"xcb"_s);
     Display *other = XOpenDisplay(nullptr);
@@ -46,16 +64,9 @@ TEST(SettingsBossKey, AKeyAnotherClientHoldsIsRefusedAndAFreeOneStored)
              GrabModeAsync, GrabModeAsync);
     XSync(other, False);
 
-    TDataModule1 dataModule;
-    dataModule.LoginResponse = std::make_unique<TUserLoginResponse>();
-    dataModule.LoginResponse->data.ui_loginname = kLoginName;
-    QTemporaryDir folder;
-    TClientConfigOpt clientConfig(folder.path() + u"/ccfs/"_s);
-    TSysConfigOpt sysConfig(folder.path() + u"/"_s);
-    ASSERT_TRUE(clientConfig.CreateDefault(kLoginName, true));
     {
         TfrmSettings window(GlobalClientContext(&clientConfig, &sysConfig));
-        window.show();
+        window.Open();
         window.RzHotKeyEdit1->setKeySequence(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B));
         window.imgOKClick();
         EXPECT_TRUE(window.isVisible());
@@ -77,6 +88,26 @@ TEST(SettingsBossKey, AKeyAnotherClientHoldsIsRefusedAndAFreeOneStored)
         EXPECT_EQ(dataModule.CurrentBossKey, HotKeyCodeFromKey(free));
     }
     XCloseDisplay(other);
+}
+
+// What is typed survives the key; an edit the user cancels does not survive reopening.
+TEST_F(SettingsBossKey, TheKeyBringsTheWindowBackAsItWasAndClosingLeavesItsList)
+{
+    TfrmSettings window(GlobalClientContext(&clientConfig, &sysConfig));
+    window.Open();
+    window.edtNick->setText(u"还没保存"_s);
+
+    dataModule.HotKeyManager1HotKeyPressed();
+    EXPECT_FALSE(window.isVisible());
+    dataModule.HotKeyManager1HotKeyPressed();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.edtNick->text(), u"还没保存"_s);
+
+    window.imgCancelClick();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(dataModule.HasBossKeyWindow(&window));
+    window.Open();
+    EXPECT_EQ(window.edtNick->text(), u"小明"_s);
 }
 
 } // namespace

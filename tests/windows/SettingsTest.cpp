@@ -77,7 +77,7 @@ protected:
         ASSERT_TRUE(clientConfig.WriteConfig(record));
         ASSERT_TRUE(sysConfig.WriteConfig(TSysConfigRec{u"小明"_s, kLoginName}));
         window = new TfrmSettings(GlobalClientContext(&clientConfig, &sysConfig));
-        window->show();
+        window->Open();
     }
 
     void TearDown() override
@@ -180,7 +180,7 @@ TEST_F(Settings, AChangedNicknameAndRegionAreSentAloneAndShowAfterReopening)
     TSysConfigRec last;
     ASSERT_TRUE(sysConfig.ReadConfig(last));
     EXPECT_EQ(last.LoginText, u"小明同学"_s);
-    window->show();
+    window->Open();
     EXPECT_EQ(window->edtNick->text(), u"小明同学"_s);
     EXPECT_EQ(window->cbbProvence->currentText(), u"浙江省"_s);
     EXPECT_EQ(window->cbbCity->currentText(), u"杭州"_s);
@@ -268,13 +268,13 @@ TEST_F(Settings, ACancelledEditIsForgottenAndNotSentByTheNextOk)
 {
     window->edtNick->setText(u"取消的名字"_s);
     window->imgOKClick();  // nothing was marked changed through typing: the apply button is off
-    window->show();
+    window->Open();
     window->edtNick->setText(u"取消的名字"_s);
     Q_EMIT window->edtNick->textEdited(u"取消的名字"_s);
     window->cbbProvence->setCurrentText(u"海外"_s);
     window->imgCancelClick();
     EXPECT_FALSE(window->isVisible());
-    window->show();
+    window->Open();
     EXPECT_EQ(window->edtNick->text(), u"小明"_s);
     EXPECT_EQ(window->cbbProvence->currentText(), u"北京市"_s);
     EXPECT_FALSE(window->ApplyEnabled());
@@ -298,7 +298,7 @@ TEST_F(Settings, AutostartWritesAndRemovesTheDesktopEntryAndCloseActionIsStored)
     ASSERT_TRUE(clientConfig.ReadConfig(kLoginName, record));
     EXPECT_EQ(record.CloseAction, caClose);
 
-    window->show();
+    window->Open();
     EXPECT_EQ(window->imgAutoBoot->Tag(), 1);
     window->imgAutoBoot->OnClick(window->imgAutoBoot);
     window->imgOKClick();
@@ -313,7 +313,7 @@ TEST_F(Settings, DesktopNotificationsAreOnUntilTurnedOffAndTheChoiceIsShownAgain
     window->imgOKClick();
     EXPECT_FALSE(options.NotificationsOn(kLoginName));
 
-    window->show();
+    window->Open();
     EXPECT_EQ(window->imgNotify->Tag(), 0);
     window->imgNotify->OnClick(window->imgNotify);
     window->imgOKClick();
