@@ -12,6 +12,7 @@
 #include "uErrorHintFrm.h"
 #include "uKwoPublicPicture.h"
 #include "uKwoRichEdit.h"
+#include "uMainFrmLinks.h"
 #include "uPasswordCipher.h"
 #include "uPublicData.h"
 #include "uSysConfig.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -133,6 +135,24 @@ protected:
     HintRecorder hints;
     TfrmSettings *window = nullptr;
 };
+
+// The main window opens the program's one settings window through its link, filled from
+// the login.
+TEST_F(Settings, TheWindowLinkOpensTheOneWindowFilledFromTheLogin)
+{
+    const TClientContext context = GlobalClientContext(&clientConfig, &sysConfig);
+    InstallSettingsLinks(context);
+    const auto forgetLink = qScopeGuard([] { MainWindowLinks().OpenSettings = nullptr; });
+    MainWindowLinks().OpenSettings(nullptr);
+    TfrmSettings &opened = GetSettingsWindow(context);
+    const auto closeIt = qScopeGuard([&opened] { delete &opened; });
+    EXPECT_NE(&opened, window);
+    EXPECT_TRUE(opened.isVisible());
+    EXPECT_EQ(opened.edtNick->text(), u"小明"_s);
+    EXPECT_EQ(opened.cbbProvence->currentText(), u"北京市"_s);
+    MainWindowLinks().OpenSettings(nullptr);
+    EXPECT_EQ(&GetSettingsWindow(context), &opened);
+}
 
 TEST_F(Settings, OkWithoutAChangeSendsNothingAndWritesNothing)
 {
