@@ -124,17 +124,24 @@ void decodeOrClear(const QByteArray &body, QString &text, F &&read)
 // The member every answer carries its payload in.
 inline constexpr QLatin1StringView kData{"data"};
 
-// An answer whose payload is one record: its `fields` are read when the status is zero.
-template <class Response, class R, std::size_t N>
-void decodeRecordAnswer(const QByteArray &body, QString &text, Response &response, const Field<R> (&fields)[N])
+// An answer whose payload is one record: `readData` reads it when the status is zero.
+template <class Response, class ReadData>
+void decodeRecordAnswer(const QByteArray &body, QString &text, Response &response, ReadData &&readData)
 {
     decodeOrClear(body, text, [&](JsonObject &top) {
         readStatus(top, response.status, response.error);
         if (!statusIsZero(response.status))
             return;
         JsonObject data = top.object(kData);
-        readFields(data, response.data, fields);
+        readData(data);
     });
+}
+
+// The same for a record that is just its `fields`.
+template <class Response, class R, std::size_t N>
+void decodeRecordAnswer(const QByteArray &body, QString &text, Response &response, const Field<R> (&fields)[N])
+{
+    decodeRecordAnswer(body, text, response, [&](JsonObject &data) { readFields(data, response.data, fields); });
 }
 
 // For the operations that let failures pass: an HTTP error status makes `text` the

@@ -124,11 +124,7 @@ void UserLogin(const TUserLoginRequest &Request, TUserLoginResponse &Response, Q
     form.addText(u"loginname"_s, Request.loginname);
     form.addText(u"password"_s, Request.password);
     const QByteArray body = takeBody(post(url(Host::UserRead, u"/login"_s), form, {Request.RequestID, {}}), Text);
-    decodeOrClear(body, Text, [&](JsonObject &top) {
-        readStatus(top, Response.status, Response.error);
-        if (!statusIsZero(Response.status))
-            return;
-        JsonObject data = top.object(kData);
+    decodeRecordAnswer(body, Text, Response, [&](JsonObject &data) {
         readFields(data, Response.data, kLoginHeadFields);
         readSign(data, Response.data.ui_sign, SignRule::WhenNotEmpty);
         readFields(data, Response.data, kLoginTailFields);

@@ -432,11 +432,10 @@ qint64 DeliverPrivateMessage(const QString &body)
 void InstallPrivateMessageLinks(const TClientContext &context)
 {
     MainWindowLinks().OpenPrivateMessage = [context](const QString &userId, const QString &nickname) {
-        const TDataModule1 &dataModule = context.DataModule;
         TPrivateMessageVO vo;
         vo.ui_id = userId;
         vo.ui_nickname = nickname;
-        vo.viewer_id = dataModule.OwnUserId();
+        vo.viewer_id = context.DataModule.OwnUserId();
         OpenPrivateMessage(context, vo);
     };
 }

@@ -92,7 +92,6 @@ private:
     void sent(const TBaseResponse &response, std::unique_ptr<TSendMessageData> message);
     void deleteMessage(const QString &messageId);
 
-
     const TClientContext m_context;
     std::unique_ptr<TAttachments> m_attachments;
     QString m_otherId;
