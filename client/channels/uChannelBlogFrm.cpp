@@ -51,7 +51,7 @@ void postVisit(const QString &channelId, const QString &userId)
 
 } // namespace
 
-TfrmChannelBlog::TfrmChannelBlog()
+TfrmChannelBlog::TfrmChannelBlog(const TClientContext &context) : m_context(context)
 {
     setupUi();
     CentreOnScreen();
@@ -97,7 +97,7 @@ void TfrmChannelBlog::setupUi()
 void TfrmChannelBlog::OpenChannel(const QString &channelId)
 {
     m_channelId = channelId;
-    const QString userId = DataModule1().OwnUserId();
+    const QString userId = m_context.DataModule.OwnUserId();
     FeedLoader->UserID = userId;
     FeedLoader->ChannelID = channelId;
     RefreshChannelInfo();
@@ -159,7 +159,7 @@ void TfrmChannelBlog::imgRefreshClick()
 void TfrmChannelBlog::closeEvent(QCloseEvent *event)
 {
     sbxMyInfo->Clear();
-    CloseChannelWindow(*this, event);
+    CloseChannelWindow(*this, m_context.DataModule, event);
 }
 
 // "正在加载..." stays at the bottom while the list is full and further pages can come.
@@ -179,9 +179,9 @@ void TfrmChannelBlog::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
-TfrmChannelBlog &ChannelBlogForm()
+TfrmChannelBlog &ChannelBlogForm(const TClientContext &context)
 {
-    return SingleForm<TfrmChannelBlog>();
+    return SingleForm<TfrmChannelBlog>(context);
 }
 
 TfrmChannelBlog *ExistingChannelBlogForm()
@@ -189,9 +189,9 @@ TfrmChannelBlog *ExistingChannelBlogForm()
     return FormSlot<TfrmChannelBlog>().data();
 }
 
-void OpenChannelBlog(const QString &channelId)
+void OpenChannelBlog(const TClientContext &context, const QString &channelId)
 {
-    TfrmChannelBlog &form = ChannelBlogForm();
+    TfrmChannelBlog &form = ChannelBlogForm(context);
     form.OpenChannel(channelId);
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (auto *main = qobject_cast<TfrmMain *>(widget)) {
@@ -201,7 +201,7 @@ void OpenChannelBlog(const QString &channelId)
             };
         }
     }
-    ShowChannelWindow(form);
+    ShowChannelWindow(form, context.DataModule);
 }
 
 } // namespace velmor

@@ -3,6 +3,7 @@
 // message count, and a composer that writes into it. One window serves every channel:
 // opening another channel replaces the content.
 
+#include "ClientContext.h"
 #include "GetChannelVo.h"
 #include "KindCodes.h"
 #include "uBlogNotice.h"
@@ -23,7 +24,7 @@ public:
     static constexpr int kInfoAttempts = 3;
     inline static const QString kKind = ListKind::kChannelMessages;
 
-    TfrmChannelBlog();
+    explicit TfrmChannelBlog(const TClientContext &context);
 
     // Shows channelId: its info, its first page, and a visit in the channel's log.
     void OpenChannel(const QString &channelId);
@@ -61,16 +62,17 @@ private:
     void setupUi();
     void channelInfoAnswered(const TGetChannelRequest &request, const TGetChannelResponse &response);
 
+    const TClientContext m_context;
     QString m_channelId;
     QString m_channelName;
     QString m_messageCount;
 };
 
 // The one channel window, created on first use.
-TfrmChannelBlog &ChannelBlogForm();
+TfrmChannelBlog &ChannelBlogForm(const TClientContext &context);
 // The channel window if it was created, else nothing.
 TfrmChannelBlog *ExistingChannelBlogForm();
 // Opens the channel window on channelId with the main window's channel notice handler.
-void OpenChannelBlog(const QString &channelId);
+void OpenChannelBlog(const TClientContext &context, const QString &channelId);
 
 } // namespace velmor

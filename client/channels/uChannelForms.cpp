@@ -59,17 +59,17 @@ TImage *NewChannelImageButton(QWidget *parent, const QPoint &at, const QString &
     return button;
 }
 
-void ShowChannelWindow(TfrmKwoBase &window)
+void ShowChannelWindow(TfrmKwoBase &window, TDataModule1 &module)
 {
     window.animateShowBlend(kChannelBlendMs);
     window.raise();
     window.activateWindow();
-    DataModule1().AddBossKeyWindow(&window);
+    module.AddBossKeyWindow(&window);
 }
 
-void CloseChannelWindow(TfrmKwoBase &window, QCloseEvent *event)
+void CloseChannelWindow(TfrmKwoBase &window, TDataModule1 &module, QCloseEvent *event)
 {
-    DataModule1().RemoveBossKeyWindow(&window);
+    module.RemoveBossKeyWindow(&window);
     event->ignore();
     window.animateHideBlend(kChannelBlendMs);
 }

@@ -12,8 +12,10 @@ class QPoint;
 
 namespace velmor {
 
+class TDataModule1;
 class TImage;
 class TfrmKwoBase;
+struct TClientContext;
 
 // The slot of the one window of type T (empty until first use or after it was freed).
 template <class T>
@@ -23,13 +25,13 @@ QPointer<T> &FormSlot()
     return form;
 }
 
-// The one window of type T, created on first use.
+// The one window of type T, created on first use with `context`.
 template <class T>
-T &SingleForm()
+T &SingleForm(const TClientContext &context)
 {
     QPointer<T> &form = FormSlot<T>();
     if (!form)
-        form = new T;
+        form = new T(context);
     return *form;
 }
 
@@ -60,10 +62,10 @@ TChannelSkin SkinChannelWindow(TfrmKwoBase *window, const QString &background, c
 TImage *NewChannelImageButton(QWidget *parent, const QPoint &at, const QString &prefix);
 
 // Shows the window blending in (a window still blending out comes back), puts it in front
-// and in the boss-key window list.
-void ShowChannelWindow(TfrmKwoBase &window);
+// and in the boss-key window list of `module`.
+void ShowChannelWindow(TfrmKwoBase &window, TDataModule1 &module);
 // Instead of closing at once: leaves the boss-key window list and blends out, then hides.
-void CloseChannelWindow(TfrmKwoBase &window, QCloseEvent *event);
+void CloseChannelWindow(TfrmKwoBase &window, TDataModule1 &module, QCloseEvent *event);
 
 // Text painted as designed on a white ground: wrapped to `wrapWidth` pixels, each line lower
 // than the one before by that line's height and `lineGap`; lines past the bottom are cut off.

@@ -121,7 +121,7 @@ void TChannelLists::LoadChannels(const QString &type, const QString &action, con
     }
     m_box->IfOtherType = kind == kOfficialKind;
     if (kind == kOwnKind)
-        request.ui_id = DataModule1().OwnUserId();
+        request.ui_id = m_main.Context().DataModule.OwnUserId();
     m_box->CanLoadMore = false;
     RunCall<TGetChannelRequest, TGetChannelResponse>(
         this, std::move(request),
@@ -163,7 +163,7 @@ void TChannelLists::answer(const TGetChannelRequest &request, TGetChannelRespons
 QList<QWidget *> TChannelLists::createViews(const TKwoDataList &dataList)
 {
     QList<QWidget *> views;
-    const QString own = DataModule1().OwnUserId();
+    const QString own = m_main.Context().DataModule.OwnUserId();
     auto openBlog = [](const QString &channelId) {
         if (MainWindowLinks().OpenChannelBlog)
             MainWindowLinks().OpenChannelBlog(channelId);
@@ -191,7 +191,7 @@ QList<QWidget *> TChannelLists::createViews(const TKwoDataList &dataList)
 
 void TChannelLists::placeAndShowPop(TChannelInfoOther &request)
 {
-    TfrmChannelINfo &pop = ChannelPopForm();
+    TfrmChannelINfo &pop = ChannelPopForm(m_main.Context());
     if (request.Showing) {
         const QScreen *screen = m_main.screen();
         PlaceChannelPop(request, m_main.frameGeometry(), m_box->width(), pop.size(),
@@ -208,14 +208,14 @@ void TChannelLists::channelOpt(const TChannelOptInfo &info)
         return;
     }
     auto request = std::make_unique<TCreateChannelRequest>();
-    request->ui_id = DataModule1().OwnUserId();
+    request->ui_id = m_main.Context().DataModule.OwnUserId();
     request->ci_id = channel.ci_id;
     request->name = channel.ci_name;
     request->description = channel.ci_description;
     request->tag = channel.ci_tag;
     request->image = channel.ci_image;
     QPointer<TChannelLists> self(this);
-    OpenChannelOpt(std::move(request), [self](quint8 kind, std::unique_ptr<TGetChannel> saved) {
+    OpenChannelOpt(m_main.Context(), std::move(request), [self](quint8 kind, std::unique_ptr<TGetChannel> saved) {
         if (self)
             self->ChannelSaved(kind, std::move(saved));
     });
@@ -281,7 +281,7 @@ void TChannelLists::ChannelSaved(quint8 optKind, std::unique_ptr<TGetChannel> ch
     row->BindChannel(row->Channel());
 }
 
-void InstallChannelLinks()
+void InstallChannelLinks(const TClientContext &context)
 {
     TMainWindowLinks &links = MainWindowLinks();
     auto otherList = links.LoadOtherList;
@@ -292,10 +292,10 @@ void InstallChannelLinks()
         else if (otherList)
             otherList(list, kind);
     };
-    links.OpenChannelCreate = [](const QString &ownerId) {
+    links.OpenChannelCreate = [context](const QString &ownerId) {
         auto request = std::make_unique<TCreateChannelRequest>();
         request->ui_id = ownerId;
-        OpenChannelOpt(std::move(request), [](quint8 kind, std::unique_ptr<TGetChannel> channel) {
+        OpenChannelOpt(context, std::move(request), [](quint8 kind, std::unique_ptr<TGetChannel> channel) {
             for (QWidget *widget : QApplication::topLevelWidgets()) {
                 if (auto *main = qobject_cast<TfrmMain *>(widget)) {
                     TChannelLists::Of(*main).ChannelSaved(kind, std::move(channel));
@@ -304,7 +304,7 @@ void InstallChannelLinks()
             }
         });
     };
-    links.OpenChannelBlog = [](const QString &channelId) { OpenChannelBlog(channelId); };
+    links.OpenChannelBlog = [context](const QString &channelId) { OpenChannelBlog(context, channelId); };
     links.ChannelBlogList = []() -> TKwoScrollBoxNew * {
         TfrmChannelBlog *form = ExistingChannelBlogForm();
         return form ? form->sbxMyInfo : nullptr;

@@ -13,6 +13,7 @@
 namespace velmor {
 
 class TfrmMain;
+struct TClientContext;
 class TDeleteChannelResponse;
 
 // The channel kind of a Param2 code: its request `type`, or empty for a code that is no
@@ -60,6 +61,6 @@ private:
 
 // Fills the main window's links for the channel lists, the channel create button and the
 // channel voice-blog window.
-void InstallChannelLinks();
+void InstallChannelLinks(const TClientContext &context);
 
 } // namespace velmor

@@ -39,7 +39,7 @@ void showBusy(TImage *button, bool busy)
 
 } // namespace
 
-TfrmChannelOpt::TfrmChannelOpt()
+TfrmChannelOpt::TfrmChannelOpt(const TClientContext &context) : m_context(context)
 {
     setupUi();
     CentreOnScreen();
@@ -130,7 +130,7 @@ void TfrmChannelOpt::Open(std::unique_ptr<TCreateChannelRequest> request, TChann
     }
     if (!m_request->image.isEmpty())
         netImgChannelPic->LoadUrl(m_request->image);
-    ShowChannelWindow(*this);
+    ShowChannelWindow(*this, m_context.DataModule);
 }
 
 void TfrmChannelOpt::ChoosePicture(const QString &path)
@@ -241,17 +241,18 @@ void TfrmChannelOpt::limitDescription()
 void TfrmChannelOpt::closeEvent(QCloseEvent *event)
 {
     pnlShow->hide();
-    CloseChannelWindow(*this, event);
+    CloseChannelWindow(*this, m_context.DataModule, event);
 }
 
-TfrmChannelOpt &ChannelOptForm()
+TfrmChannelOpt &ChannelOptForm(const TClientContext &context)
 {
-    return SingleForm<TfrmChannelOpt>();
+    return SingleForm<TfrmChannelOpt>(context);
 }
 
-void OpenChannelOpt(std::unique_ptr<TCreateChannelRequest> request, TChannelSavedEvent handler)
+void OpenChannelOpt(const TClientContext &context, std::unique_ptr<TCreateChannelRequest> request,
+                    TChannelSavedEvent handler)
 {
-    ChannelOptForm().Open(std::move(request), std::move(handler));
+    ChannelOptForm(context).Open(std::move(request), std::move(handler));
 }
 
 } // namespace velmor

@@ -3,6 +3,7 @@
 // description and an optional picture. The request it is opened on decides the mode: with
 // a channel id it edits that channel.
 
+#include "ClientContext.h"
 #include "CreateChannelVo.h"
 #include "GetChannelVo.h"
 #include "uKwoBaseFrm.h"
@@ -32,7 +33,7 @@ public:
     inline static const QString kNamePrompt = QStringLiteral(u"频道名称");
     inline static const QString kDescriptionPrompt = QStringLiteral(u"在这里写下您的频道介绍!");
 
-    TfrmChannelOpt();
+    explicit TfrmChannelOpt(const TClientContext &context);
 
     void Open(std::unique_ptr<TCreateChannelRequest> request, TChannelSavedEvent handler);
     // The picture dialog's choice (tests call it in place of the dialog).
@@ -76,6 +77,7 @@ private:
     QString failureText(const TCreateChannelResponse &response) const;
     void limitDescription();
 
+    const TClientContext m_context;
     std::unique_ptr<TCreateChannelRequest> m_request;
     TChannelSavedEvent m_handler;
     QString m_chosenFile;
@@ -84,7 +86,8 @@ private:
 };
 
 // The one create-and-edit window, created on first use.
-TfrmChannelOpt &ChannelOptForm();
-void OpenChannelOpt(std::unique_ptr<TCreateChannelRequest> request, TChannelSavedEvent handler);
+TfrmChannelOpt &ChannelOptForm(const TClientContext &context);
+void OpenChannelOpt(const TClientContext &context, std::unique_ptr<TCreateChannelRequest> request,
+                    TChannelSavedEvent handler);
 
 } // namespace velmor

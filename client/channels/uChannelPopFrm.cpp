@@ -53,7 +53,8 @@ TKwoNetImage *newPicture(QWidget *parent, const QRect &geometry)
 
 } // namespace
 
-TfrmChannelINfo::TfrmChannelINfo() : tmrCheckLeave(new QTimer(this))
+TfrmChannelINfo::TfrmChannelINfo(const TClientContext &context)
+    : m_context(context), tmrCheckLeave(new QTimer(this))
 {
     NowMs = [] {
         static QElapsedTimer clock = [] {
@@ -115,7 +116,7 @@ void TfrmChannelINfo::ShowChannelPop(const TChannelInfoOther &request)
     if (!isVisible()) {
         show();
         revealFromCentre();
-        DataModule1().AddBossKeyWindow(this);
+        m_context.DataModule.AddBossKeyWindow(this);
     }
     raise();
 }
@@ -190,13 +191,13 @@ void TfrmChannelINfo::fill(const TGetChannel &channel)
 
 void TfrmChannelINfo::closeEvent(QCloseEvent *event)
 {
-    DataModule1().RemoveBossKeyWindow(this);
+    m_context.DataModule.RemoveBossKeyWindow(this);
     TfrmKwoBase::closeEvent(event);
 }
 
-TfrmChannelINfo &ChannelPopForm()
+TfrmChannelINfo &ChannelPopForm(const TClientContext &context)
 {
-    return SingleForm<TfrmChannelINfo>();
+    return SingleForm<TfrmChannelINfo>(context);
 }
 
 void PlaceChannelPop(TChannelInfoOther &request, const QRect &mainFrame, int listWidth, const QSize &popSize,

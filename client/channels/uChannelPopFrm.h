@@ -3,6 +3,7 @@
 // picture, name, owner, description and recent visitors, shown while the pointer rests on
 // a channel picture and closed shortly after it left both that picture and the pop-up.
 
+#include "ClientContext.h"
 #include "uChannelPanels.h"
 #include "uKwoBaseFrm.h"
 
@@ -34,7 +35,7 @@ public:
     static constexpr int kVisitorsPerRow = 5;
     static constexpr int kVisitorPitch = 48;
 
-    TfrmChannelINfo();
+    explicit TfrmChannelINfo(const TClientContext &context);
     ~TfrmChannelINfo() override;
 
     void ShowChannelPop(const TChannelInfoOther &request);
@@ -67,6 +68,7 @@ private:
     void fill(const TGetChannel &channel);
     void revealFromCentre();
 
+    const TClientContext m_context;
     QTimer *tmrCheckLeave;
     QRegion m_shape; // cut from the background picture
     QPointer<QVariantAnimation> m_reveal;
@@ -77,7 +79,7 @@ private:
 };
 
 // The one pop-up, created on first use.
-TfrmChannelINfo &ChannelPopForm();
+TfrmChannelINfo &ChannelPopForm(const TClientContext &context);
 
 // Where the main window puts the pop-up for a request: beside the main window, on the side
 // given by the requesting view's place in the list and the room on the screen; its top at

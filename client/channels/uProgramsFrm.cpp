@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace velmor {
 
-TfrmPrograms::TfrmPrograms()
+TfrmPrograms::TfrmPrograms(const TClientContext &context) : m_context(context)
 {
     setupUi();
 }
@@ -54,14 +54,14 @@ void TfrmPrograms::showEvent(QShowEvent *event)
     TfrmKwoBase::showEvent(event);
     if (SlideDirection >= 0)
         animateSlideIn(kSlideMs, SlideDirection == 2 ? Qt::RightEdge : Qt::LeftEdge);
-    DataModule1().AddBossKeyWindow(this);
+    m_context.DataModule.AddBossKeyWindow(this);
     if (!m_loaded)
         LoadPrograms();
 }
 
 void TfrmPrograms::closeEvent(QCloseEvent *event)
 {
-    DataModule1().RemoveBossKeyWindow(this);
+    m_context.DataModule.RemoveBossKeyWindow(this);
     TfrmKwoBase::closeEvent(event);
 }
 

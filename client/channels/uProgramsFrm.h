@@ -2,6 +2,7 @@
 // The programme window: the schedule of the live stream day by day, fetched once per run and
 // drawn as one tall panel, with the item on air marked.
 
+#include "ClientContext.h"
 #include "uKwoBaseFrm.h"
 
 class QLabel;
@@ -22,7 +23,7 @@ public:
     static constexpr int kSlideMs = 100;
     inline static const QString kNoSchedule = QStringLiteral(u"对不起，暂无节目单数据！");
 
-    TfrmPrograms();
+    explicit TfrmPrograms(const TClientContext &context);
 
     // Fetches and draws the schedule (run by showing while nothing was drawn).
     void LoadPrograms();
@@ -50,6 +51,7 @@ private:
     void setupUi();
     void programsAnswered(TGetChannelProgramResponse &response);
 
+    const TClientContext m_context;
     TProgreamPanel *m_panel = nullptr;
     bool m_loaded = false;
     bool m_loading = false;

@@ -48,9 +48,10 @@ TKwoNetImage *newToolButton(QWidget *host, const QString &prefix, const QString 
 
 } // namespace
 
-TPlayerStrip::TPlayerStrip(QWidget *host, Variant variant)
+TPlayerStrip::TPlayerStrip(QWidget *host, Variant variant, const TClientContext &context)
     : QObject(host)
     , m_variant(variant)
+    , m_context(context)
 {
     setupUi(host);
 }
@@ -85,7 +86,7 @@ void TPlayerStrip::setupUi(QWidget *host)
     netImgItemPic->setStretch(true);
     netImgItemPic->LoadComplete = [this](QObject *) {
         netImgItemPicLoadComplete();
-        Q_EMIT DataModule1().CurrentItemShown();
+        Q_EMIT m_context.DataModule.CurrentItemShown();
     };
 
     const bool main = m_variant == Variant::Main;
@@ -111,7 +112,7 @@ void TPlayerStrip::Start()
 
 void TPlayerStrip::SyncVolumeBar()
 {
-    advtrckbrVoice->setValue(frmPlayMusic().wmp1->volume());
+    advtrckbrVoice->setValue(m_context.Player().wmp1->volume());
 }
 
 void TPlayerStrip::setStreamButtonPlays(bool plays)
@@ -126,10 +127,10 @@ void TPlayerStrip::imgPlayClick()
 {
     if (m_streamButtonPlays) {
         setStreamButtonPlays(false);
-        frmPlayMusic().PlayUrl(AppSettings::get().StreamUrl, false);
+        m_context.Player().PlayUrl(AppSettings::get().StreamUrl, false);
     } else {
         setStreamButtonPlays(true);
-        frmPlayMusic().StopPlayer(false);
+        m_context.Player().StopPlayer(false);
     }
 }
 
@@ -137,7 +138,7 @@ void TPlayerStrip::imgPlayClick()
 // this one when the piece stops.
 void TPlayerStrip::advtrckbrVoiceChange(int position)
 {
-    TfrmPlayMusic &player = frmPlayMusic();
+    TfrmPlayMusic &player = m_context.Player();
     if (!player.wmp1->mute())
         player.wmp1->setVolume(position);
     player.wmp2->setVolume(position);
@@ -147,7 +148,7 @@ void TPlayerStrip::tmrWmp1StatusTimer()
 {
     // The poll runs every second, seen or not: only what changed is touched, so that a
     // steady state costs no repaint and the animation is not restarted.
-    const int state = frmPlayMusic().GetPlayState(false);
+    const int state = m_context.Player().GetPlayState(false);
     const bool playing = state == PlayState::kPlaying;
     imgmusicT->setVisible(!playing);
     lblWmp1Status->setVisible(!playing);
@@ -203,8 +204,8 @@ void TPlayerStrip::kwotmrGetItemInfoTimer(std::unique_ptr<TGetItemInfoResponse> 
     lblItemName->setText(item.ii_name);
     const QString picture = item.ii_image;
     // Replaced as a whole: the note buttons of both windows read it at click time.
-    DataModule1().CurrentItemInfo = std::move(response);
-    Q_EMIT DataModule1().CurrentItemShown();
+    m_context.DataModule.CurrentItemInfo = std::move(response);
+    Q_EMIT m_context.DataModule.CurrentItemShown();
     netImgItemPic->LoadUrl(picture);
 }
 
@@ -216,7 +217,7 @@ void TPlayerStrip::netImgItemPicLoadComplete()
 
 void TPlayerStrip::imgNoteClick()
 {
-    const TDataModule1 &module = DataModule1();
+    const TDataModule1 &module = m_context.DataModule;
     if (module.CurrentItemInfo->data.if_id.isEmpty())
         return;
     auto request = std::make_shared<TSendPieceRequest>();

@@ -2,7 +2,9 @@
 // The player strip that the main and the mini window both carry: stream button, volume bar,
 // player status with its two pictures, and the now-playing panel with the note button. The
 // strip creates the designed controls on its host window, which places them. The programme
-// on air and the logged-in user are the data module's (DataModule1()), which must exist.
+// on air and the logged-in user are the data module's of the context the strip is given.
+
+#include "ClientContext.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -32,7 +34,7 @@ public:
     // the full ten minutes.
     enum class Variant { Main, Mini };
 
-    TPlayerStrip(QWidget *host, Variant variant);
+    TPlayerStrip(QWidget *host, Variant variant, const TClientContext &context);
     ~TPlayerStrip() override;
 
     // At window creation: volume bar from the live player, status poll on, one item check.
@@ -79,6 +81,7 @@ private:
     void kwotmrGetItemInfoTimer(std::unique_ptr<TGetItemInfoResponse> response);
 
     Variant m_variant;
+    const TClientContext m_context;
     bool m_streamButtonPlays = false;
     QDateTime m_lastItemRefresh;
 };

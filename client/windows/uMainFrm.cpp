@@ -79,7 +79,7 @@ void TfrmMain::setupUi()
     imgBack->resize(size());
     SetFormShape(imgBack->picture());
 
-    Strip = new TPlayerStrip(this, TPlayerStrip::Variant::Main);
+    Strip = new TPlayerStrip(this, TPlayerStrip::Variant::Main, m_context);
     Strip->netImgItemPic->move(7, 6);
     imgRectJiao = NewPicture(this, QRect(6, 5, 80, 80), u"frame_80"_s);
     PlacePlayerState(Strip, QPoint(14, 57), QRect(16, 67, 62, 12));

@@ -55,6 +55,8 @@ public:
     // record store.
     explicit TfrmMain(TClientConfigOpt *clientConfig = nullptr, std::shared_ptr<TUpdateChecker> updater = {});
     ~TfrmMain() override;
+    // The services the window works with, for the parts built around it.
+    const TClientContext &Context() const { return m_context; }
 
     // Order 3: the full view comes back on page "1" (chat room), "2" (channels) or as it was.
     Q_INVOKABLE void ShowPage(const QString &page);

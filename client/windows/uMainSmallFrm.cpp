@@ -52,7 +52,7 @@ void TfrmMainSmall::setupUi()
     imgBack->resize(size());
     SetFormShape(imgBack->picture());
 
-    Strip = new TPlayerStrip(this, TPlayerStrip::Variant::Mini);
+    Strip = new TPlayerStrip(this, TPlayerStrip::Variant::Mini, m_context);
     Strip->netImgItemPic->move(7, 7);
     imgRectJiao = NewPicture(this, QRect(6, 6, 80, 80), u"frame_80"_s);
     PlacePlayerState(Strip, QPoint(14, 58), QRect(15, 68, 62, 12));

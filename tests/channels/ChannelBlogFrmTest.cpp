@@ -57,7 +57,7 @@ protected:
     {
         for (const QString &key : ComposerKeys())
             delete FindComposer(key);
-        delete &ChannelBlogForm();
+        delete ExistingChannelBlogForm();
         AppSettings::set(m_saved);
     }
 
@@ -70,13 +70,14 @@ protected:
     }
 
     TDataModule1 dataModule;
+    const TClientContext context = GlobalClientContext();
     test::LoopbackHttpServer server;
     AppSettings m_saved = AppSettings::get();
 };
 
 TEST_F(ChannelBlogFrm, LateInfoOfAnEarlierChannelLeavesTheChannelShownNow)
 {
-    TfrmChannelBlog &form = ChannelBlogForm();
+    TfrmChannelBlog &form = ChannelBlogForm(context);
     QSignalSpy answered(&form, &TfrmChannelBlog::ChannelInfoAnswered);
     CannedReply held = CannedReply::json(channelAnswer("1", "频道甲", "3"));
     held.hold = true;
@@ -104,7 +105,7 @@ TEST_F(ChannelBlogFrm, LateInfoOfAnEarlierChannelLeavesTheChannelShownNow)
 TEST_F(ChannelBlogFrm, AnswerWithoutChannelChangesNothingAndTheComposerStaysShut)
 {
     server.setReply("/channelread/channel", CannedReply::json(R"({"status":"0","error":"","isend":"1","data":[]})"));
-    TfrmChannelBlog &form = ChannelBlogForm();
+    TfrmChannelBlog &form = ChannelBlogForm(context);
     QSignalSpy answered(&form, &TfrmChannelBlog::ChannelInfoAnswered);
     form.OpenChannel(u"4"_s);
     ASSERT_TRUE(test::waitUntil([&] { return answered.count() == 1; }, kAnswerMs));
@@ -116,7 +117,7 @@ TEST_F(ChannelBlogFrm, AnswerWithoutChannelChangesNothingAndTheComposerStaysShut
 TEST_F(ChannelBlogFrm, EmptyAnswersAreTriedThreeTimes)
 {
     server.setReply("/channelread/channel", CannedReply::json("not json"));
-    TfrmChannelBlog &form = ChannelBlogForm();
+    TfrmChannelBlog &form = ChannelBlogForm(context);
     QSignalSpy answered(&form, &TfrmChannelBlog::ChannelInfoAnswered);
     form.OpenChannel(u"4"_s);
     ASSERT_TRUE(test::waitUntil([&] { return answered.count() == 1; }, kAnswerMs));
@@ -127,7 +128,7 @@ TEST_F(ChannelBlogFrm, EmptyAnswersAreTriedThreeTimes)
 TEST_F(ChannelBlogFrm, OpeningPostsTheVisitOfTheOwnUser)
 {
     server.setReply("/channelread/channel", CannedReply::json(channelAnswer("6", "频道丙", "0")));
-    ChannelBlogForm().OpenChannel(u"6"_s);
+    ChannelBlogForm(context).OpenChannel(u"6"_s);
     ASSERT_TRUE(test::waitUntil(
         [&] {
             for (const auto &request : server.requests()) {
@@ -143,8 +144,8 @@ TEST_F(ChannelBlogFrm, LoadMoreStripShowsOnlyWhileTheListIsFullAndMorePagesCanCo
 {
     server.setReply("/channelread/channel", CannedReply::json(channelAnswer("6", "频道丙", "0")));
     server.setReply("/message/load", CannedReply::json(R"({"status":"0","error":"","make":"1","data":[]})"));
-    OpenChannelBlog(u"6"_s);
-    TfrmChannelBlog &form = ChannelBlogForm();
+    OpenChannelBlog(context, u"6"_s);
+    TfrmChannelBlog &form = ChannelBlogForm(context);
     QSignalSpy answered(form.FeedLoader, &TFeedLoader::FeedAnswered);
     ASSERT_TRUE(test::waitUntil([&] { return answered.count() == 1; }, kAnswerMs));
     const auto page = [](int first, int count) {

@@ -3,6 +3,7 @@
 // empty, edit mode shows the channel.
 
 #include "KwoEdit.h"
+#include "uChannelForms.h"
 #include "uChannelOptFrm.h"
 #include "uKwoPublicText.h"
 #include "uKwoRichEdit.h"
@@ -19,13 +20,14 @@ namespace {
 class ChannelOpt : public ::testing::Test
 {
 protected:
-    void TearDown() override { delete &ChannelOptForm(); }
+    void TearDown() override { delete FormSlot<TfrmChannelOpt>().data(); }
     TDataModule1 dataModule;
+    const TClientContext context = GlobalClientContext();
 };
 
 TEST_F(ChannelOpt, PastedDescriptionIsCutTo140BytesAtACharacterBoundary)
 {
-    TfrmChannelOpt &form = ChannelOptForm();
+    TfrmChannelOpt &form = ChannelOptForm(context);
     form.Open(std::make_unique<TCreateChannelRequest>(), {});
     const QString head = QString(69, u'歌') + u"a"_s;  // 139 bytes
     form.edtDescription->setPlainText(head + QString(30, u'曲'));
@@ -35,7 +37,7 @@ TEST_F(ChannelOpt, PastedDescriptionIsCutTo140BytesAtACharacterBoundary)
 
 TEST_F(ChannelOpt, EditModeShowsTheChannelAndCreateModeStartsEmpty)
 {
-    TfrmChannelOpt &form = ChannelOptForm();
+    TfrmChannelOpt &form = ChannelOptForm(context);
     auto edit = std::make_unique<TCreateChannelRequest>();
     edit->ci_id = u"5"_s;
     edit->name = u"小明的吉他"_s;

@@ -53,7 +53,7 @@ protected:
     }
 
     TDataModule1 dataModule;
-    TfrmChannelINfo pop;
+    TfrmChannelINfo pop{GlobalClientContext()};
     qint64 now = 1000;
     std::unique_ptr<TGetChannel> a = channelWithVisitors(u"A"_s, 2);
     std::unique_ptr<TGetChannel> b = channelWithVisitors(u"B"_s, 7);

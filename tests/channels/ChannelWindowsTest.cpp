@@ -56,21 +56,21 @@ public:
 
     Opened openBlog()
     {
-        OpenChannelBlog(u"6"_s);
-        TfrmChannelBlog &form = ChannelBlogForm();
+        OpenChannelBlog(context, u"6"_s);
+        TfrmChannelBlog &form = ChannelBlogForm(context);
         return {&form, form.imgMin, form.imgClose};
     }
 
     Opened openOpt()
     {
-        OpenChannelOpt(std::make_unique<TCreateChannelRequest>(), {});
-        TfrmChannelOpt &form = ChannelOptForm();
+        OpenChannelOpt(context, std::make_unique<TCreateChannelRequest>(), {});
+        TfrmChannelOpt &form = ChannelOptForm(context);
         return {&form, form.imgMin, form.imgClose};
     }
 
     Opened openPrograms()
     {
-        programs = std::make_unique<TfrmPrograms>();
+        programs = std::make_unique<TfrmPrograms>(context);
         programs->show();
         return {programs.get(), programs->imgMin, programs->imgClose};
     }
@@ -80,12 +80,13 @@ public:
         TChannelInfoOther request;
         request.Channel = &channel;
         request.PopToken = u"t1"_s;
-        TfrmChannelINfo &pop = ChannelPopForm();
+        TfrmChannelINfo &pop = ChannelPopForm(context);
         pop.ShowChannelPop(request);
         return {&pop, nullptr, pop.imgClose};
     }
 
     TDataModule1 dataModule;
+    const TClientContext context = GlobalClientContext();
     test::LoopbackHttpServer server;
     TGetChannel channel;
     std::unique_ptr<TfrmPrograms> programs;

@@ -12,6 +12,7 @@
 #include "VelmorFonts.h"
 #include "uBlogA.h"
 #include "uChannelBlogFrm.h"
+#include "uChannelForms.h"
 #include "uChannelLists.h"
 #include "uChannelOptFrm.h"
 #include "uClientConfig.h"
@@ -95,11 +96,12 @@ protected:
         test::UseStackSettings();
         RegisterVelmorFonts();
         InstallComposerLinks();
-        InstallChannelLinks();
     }
 
     void SetUp() override
     {
+        // The channel windows the links open work with this test's data module.
+        InstallChannelLinks(GlobalClientContext(&clientConfig));
         ASSERT_TRUE(test::LogInSeededUser());
         main = new TfrmMain(&clientConfig);
         main->show();
@@ -110,8 +112,8 @@ protected:
     {
         for (const QString &key : ComposerKeys())
             delete FindComposer(key);
-        delete &ChannelBlogForm();
-        delete &ChannelOptForm();
+        delete ExistingChannelBlogForm();
+        delete FormSlot<TfrmChannelOpt>().data();
         delete main.data();
     }
 
@@ -223,7 +225,7 @@ TEST_F(ChannelsRoad, CreatedChannelWithAPictureLandsOnTopOfMine)
     ASSERT_TRUE(openTab(main->imgChanOwner));
     QTemporaryDir dir;
     main->imgChanCreate->OnClick(main->imgChanCreate);
-    TfrmChannelOpt &form = ChannelOptForm();
+    TfrmChannelOpt &form = ChannelOptForm(main->Context());
     ASSERT_TRUE(form.isVisible());
     EXPECT_EQ(form.lblHead->text(), u"创建频道"_s);
     const QString name = uniqueName(u"新频道"_s);
@@ -252,7 +254,7 @@ TEST_F(ChannelsRoad, EditWithoutAPictureKeepsTheOldOne)
     ASSERT_NE(row, nullptr);
     const QString oldImage = row->Channel()->info.ci_image;
     row->EditLink()->OnClick();
-    TfrmChannelOpt &form = ChannelOptForm();
+    TfrmChannelOpt &form = ChannelOptForm(main->Context());
     EXPECT_EQ(form.lblHead->text(), u"编辑频道"_s);
     EXPECT_EQ(form.edtChannelname->text(), row->Channel()->info.ci_name);
     form.edtDescription->setPlainText(u"新的介绍"_s);
@@ -271,7 +273,7 @@ class BlankNames : public ChannelsRoad, public ::testing::WithParamInterface<QSt
 TEST_P(BlankNames, SendNothing)
 {
     main->imgChanCreate->OnClick(main->imgChanCreate);
-    TfrmChannelOpt &form = ChannelOptForm();
+    TfrmChannelOpt &form = ChannelOptForm(main->Context());
     form.edtChannelname->setText(GetParam());
     form.imgOkClick();
     EXPECT_FALSE(form.Sending());
@@ -284,7 +286,7 @@ TEST_F(ChannelsRoad, DuplicateNameIsRefusedAndTheResendStillCarriesThePicture)
 {
     QTemporaryDir dir;
     main->imgChanCreate->OnClick(main->imgChanCreate);
-    TfrmChannelOpt &form = ChannelOptForm();
+    TfrmChannelOpt &form = ChannelOptForm(main->Context());
     form.edtChannelname->setText(u"音乐之声"_s);
     const QString file = picture(dir);
     form.ChoosePicture(file);
@@ -306,9 +308,9 @@ TEST_F(ChannelsRoad, OpeningForAnotherChannelForgetsTheChosenPicture)
 {
     QTemporaryDir dir;
     main->imgChanCreate->OnClick(main->imgChanCreate);
-    ChannelOptForm().ChoosePicture(picture(dir));
+    ChannelOptForm(main->Context()).ChoosePicture(picture(dir));
     main->imgChanCreate->OnClick(main->imgChanCreate);
-    EXPECT_TRUE(ChannelOptForm().ChosenPicture().isEmpty());
+    EXPECT_TRUE(ChannelOptForm(main->Context()).ChosenPicture().isEmpty());
 }
 
 TEST_F(ChannelsRoad, DeleteAsksFirstAndRemovesOnlyAfterYes)
@@ -347,7 +349,7 @@ TEST_F(ChannelsRoad, MessageWrittenInTheChannelWindowAppearsInItsList)
     ASSERT_NE(row, nullptr);
     const QString id = row->Channel()->info.ci_id;
     MainWindowLinks().OpenChannelBlog(id);
-    TfrmChannelBlog &window = ChannelBlogForm();
+    TfrmChannelBlog &window = ChannelBlogForm(main->Context());
     ASSERT_TRUE(test::waitUntil([&] { return !window.ChannelName().isEmpty(); }, kAnswerMs));
     window.imgSendBlogClick();
     TfrmSendBlog *composer = FindComposer(kComposerTopic + id);
@@ -396,7 +398,7 @@ TEST_F(ChannelsRoad, MessageDeletedFromTheChannelWindowLeavesItsListAndRecountsT
     ASSERT_FALSE(messageId.isEmpty());
 
     MainWindowLinks().OpenChannelBlog(channelId);
-    TfrmChannelBlog &window = ChannelBlogForm();
+    TfrmChannelBlog &window = ChannelBlogForm(main->Context());
     ASSERT_TRUE(test::waitUntil([&] { return window.sbxMyInfo->FindItem(messageId) != nullptr; }, kAnswerMs));
     QSignalSpy recounted(&window, &TfrmChannelBlog::ChannelInfoAnswered);
     TBlogNoticeSender sender;

@@ -148,7 +148,7 @@ TEST_F(ProgramsFrm, ScheduleIsFetchedOnceAndDrawn)
                                   R"({"status":"0","error":"","data":[{"date":"2026-12-12","data":[{"if_id":"1","ei_nickname":"阿木","ei_id":"1","if_guest":"","if_content":"","if_date":"","if_starttime":")"
                                   + at(0, 0).toUtf8()
                                   + R"(","if_endtime":"","ii_name":"","ii_description":"","ii_image":"","ii_image_one":"","ei_name":"","ei_phone":"","ei_image":"","ei_createtime":"","ei_descriptions":"","current":"1"}]}]})"));
-    TfrmPrograms form;
+    TfrmPrograms form(GlobalClientContext());
     QSignalSpy answered(&form, &TfrmPrograms::ProgramsAnswered);
     form.show();
     ASSERT_TRUE(test::waitUntil([&] { return answered.count() == 1; }, kAnswerMs));
@@ -165,7 +165,7 @@ TEST_F(ProgramsFrm, ScheduleIsFetchedOnceAndDrawn)
 TEST_F(ProgramsFrm, EmptyDayListShowsTheHintAndTheNextShowingTriesAgain)
 {
     server.setReply("/items", CannedReply::json(R"({"status":"0","error":"","data":[]})"));
-    TfrmPrograms form;
+    TfrmPrograms form(GlobalClientContext());
     QSignalSpy answered(&form, &TfrmPrograms::ProgramsAnswered);
     form.show();
     ASSERT_TRUE(test::waitUntil([&] { return answered.count() == 1; }, kAnswerMs));
@@ -187,7 +187,7 @@ class ProgramsSlide : public ProgramsFrm, public ::testing::WithParamInterface<i
 TEST_P(ProgramsSlide, EndsAtItsPlaceAtFullSize)
 {
     server.setReply("/items", CannedReply::json(R"({"status":"0","error":"","data":[]})"));
-    TfrmPrograms form;
+    TfrmPrograms form(GlobalClientContext());
     const QRect placed(QPoint(300, 40), form.size());
     form.move(placed.topLeft());
     form.SlideDirection = GetParam();

@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(bus->IsUp()) << "dbus-daemon did not start";
         ASSERT_TRUE(frmPlayMusic().IsAvailable());
         module.MainFormRef = &host;
-        strip = new TPlayerStrip(&host, TPlayerStrip::Variant::Main);
+        strip = new TPlayerStrip(&host, TPlayerStrip::Variant::Main, GlobalClientContext());
         client = std::make_unique<TMprisService>(bus->Connect(QStringLiteral("client")));
         ASSERT_TRUE(client->Register());
         bus->Connect(QStringLiteral("desktop"));

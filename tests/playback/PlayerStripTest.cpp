@@ -169,7 +169,7 @@ protected:
 
     TPlayerStrip &newStrip(TPlayerStrip::Variant variant = TPlayerStrip::Variant::Main)
     {
-        strip = std::make_unique<TPlayerStrip>(&host, variant);
+        strip = std::make_unique<TPlayerStrip>(&host, variant, GlobalClientContext());
         strip->Now = [this] { return clock; };
         return *strip;
     }

@@ -52,7 +52,7 @@ int main(int argc, char **argv)
     InstallPersonalInfoLinks(context);
     InstallSettingsLinks(context);
     InstallPrivateMessageLinks(context);
-    InstallChannelLinks();
+    InstallChannelLinks(context);
     // The session-bus services come with the first main window: connecting to the bus and
     // adding its match rules are waits the home window does not need.
     std::unique_ptr<TDesktopIntegration> desktop;
@@ -72,7 +72,7 @@ int main(int argc, char **argv)
                 return main;
             },
         .NewMini = [&context] { return new TfrmMainSmall(context); },
-        .NewPrograms = [] { return new TfrmPrograms; },
+        .NewPrograms = [&context] { return new TfrmPrograms(context); },
     });
     boot.FormCreate();
     homePictures.reset();
