@@ -147,7 +147,7 @@ void TfrmChannelBlog::imgSendBlogClick()
 {
     if (m_channelName.isEmpty())
         return;
-    OpenComposerWith(kComposerTopic + m_channelId,
+    OpenComposerWith(m_context, kComposerTopic + m_channelId,
                      [name = m_channelName](TfrmSendBlog &composer) { composer.SetupTopic(name); });
 }
 

@@ -143,8 +143,9 @@ QString SendResultText(int mode, const QString &status, const QString &error)
     return QString::fromUtf16(texts[code]);
 }
 
-TfrmSendBlog::TfrmSendBlog(const QString &purposeKey)
-    : m_purposeKey(purposeKey)
+TfrmSendBlog::TfrmSendBlog(const TClientContext &context, const QString &purposeKey)
+    : m_context(context)
+    , m_purposeKey(purposeKey)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setupUi();
@@ -466,7 +467,7 @@ void TfrmSendBlog::startSending()
     }
     TSendWeiboMessageRequest request;
     request.RequestID = CurrentKey;
-    request.ui_id = DataModule1().OwnUserId();
+    request.ui_id = m_context.DataModule.OwnUserId();
     request.content = text;
     request.flag = kClientSource;
     request.image = AttachedFile(akPicture);
@@ -506,7 +507,7 @@ void TfrmSendBlog::imgEBackClick()
 
 void TfrmSendBlog::imgE2BackClick()
 {
-    DataModule1().AbortNetRequest(CurrentKey);
+    m_context.DataModule.AbortNetRequest(CurrentKey);
     pnlLoading->hide();
     CurrentKey = kNoKey;
 }
@@ -530,16 +531,16 @@ QString TfrmSendBlog::ResultText() const
 
 void TfrmSendBlog::showEvent(QShowEvent *event)
 {
-    DataModule1().AddBossKeyWindow(this);
+    m_context.DataModule.AddBossKeyWindow(this);
     TfrmKwoBase::showEvent(event);
 }
 
 void TfrmSendBlog::closeEvent(QCloseEvent *event)
 {
-    DataModule1().AbortNetRequest(CurrentKey);
+    m_context.DataModule.AbortNetRequest(CurrentKey);
     CurrentKey = kNoKey;
     ResetComposer();
-    DataModule1().RemoveBossKeyWindow(this);
+    m_context.DataModule.RemoveBossKeyWindow(this);
     event->accept();
 }
 
@@ -589,7 +590,7 @@ void placeNewComposer(TfrmSendBlog &window, const TfrmSendBlog *previous)
 
 } // namespace
 
-TfrmSendBlog *OpenComposer(const QString &key)
+TfrmSendBlog *OpenComposer(const TClientContext &context, const QString &key)
 {
     if (TfrmSendBlog *existing = FindComposer(key)) {
         existing->show();
@@ -597,15 +598,16 @@ TfrmSendBlog *OpenComposer(const QString &key)
     }
     const QStringList open = ComposerKeys();
     const TfrmSendBlog *previous = open.isEmpty() ? nullptr : FindComposer(open.last());
-    auto *window = new TfrmSendBlog(key);
+    auto *window = new TfrmSendBlog(context, key);
     placeNewComposer(*window, previous);
     window->show();
     return window;
 }
 
-TfrmSendBlog *OpenComposerWith(const QString &key, const std::function<void(TfrmSendBlog &)> &setup)
+TfrmSendBlog *OpenComposerWith(const TClientContext &context, const QString &key,
+                               const std::function<void(TfrmSendBlog &)> &setup)
 {
-    TfrmSendBlog *window = OpenComposer(key);
+    TfrmSendBlog *window = OpenComposer(context, key);
     window->ResetComposer();
     setup(*window);
     window->showNormal();

@@ -4,6 +4,7 @@
 // and one voice file. One composer exists per purpose key; opening a key again brings its
 // window back.
 
+#include "ClientContext.h"
 #include "uComposerKit.h"
 #include "uKwoBaseFrm.h"
 
@@ -58,7 +59,7 @@ public:
     static constexpr int kQuoteWidth = 280;
     inline static const QString kNoKey = QStringLiteral("unknow");
 
-    explicit TfrmSendBlog(const QString &purposeKey);
+    TfrmSendBlog(const TClientContext &context, const QString &purposeKey);
     ~TfrmSendBlog() override;
 
     QString PurposeKey() const { return m_purposeKey; }
@@ -142,6 +143,7 @@ private:
     void startSending();
     void showResult(const TBaseResponse &response);
 
+    const TClientContext m_context;
     std::unique_ptr<TAttachments> m_attachments;
     QString m_purposeKey;
     bool m_resultSuccess = false;
@@ -149,10 +151,12 @@ private:
 
 // The composer registered under `key`, or nothing.
 TfrmSendBlog *FindComposer(const QString &key);
-// Finds or creates (registers and places) the composer of `key`.
-TfrmSendBlog *OpenComposer(const QString &key);
+// Finds or creates (registers and places) the composer of `key`; a new one works with
+// `context`.
+TfrmSendBlog *OpenComposer(const TClientContext &context, const QString &key);
 // What every opener does: OpenComposer, ResetComposer, one set-up, shown at normal size.
-TfrmSendBlog *OpenComposerWith(const QString &key, const std::function<void(TfrmSendBlog &)> &setup);
+TfrmSendBlog *OpenComposerWith(const TClientContext &context, const QString &key,
+                               const std::function<void(TfrmSendBlog &)> &setup);
 // Keys of the composers open now, oldest first.
 QStringList ComposerKeys();
 

@@ -232,10 +232,11 @@ private:
 };
 
 // The item actions every window with a list of message views shares (composers, delete,
-// collect, users, channels, links, pictures); hints centre on `window`. messageDeleted runs
-// after a delete of a message succeeded and its view left the list.
-void DoListItemNotice(QWidget &window, TKwoScrollBoxNew &list, TBlogNoticeType type, TBlogNoticeSender &sender,
-                      std::function<void(const QString &messageId)> messageDeleted = {});
+// collect, users, channels, links, pictures), for the user of `context`; hints centre on
+// `window`. messageDeleted runs after a delete of a message succeeded and its view left the
+// list.
+void DoListItemNotice(const TClientContext &context, QWidget &window, TKwoScrollBoxNew &list, TBlogNoticeType type,
+                      TBlogNoticeSender &sender, std::function<void(const QString &messageId)> messageDeleted = {});
 
 // The mouse wheel over a window scrolls its list, which may then load more.
 void WheelScrollList(TKwoScrollBoxNew *list, QWheelEvent *event);
@@ -246,7 +247,8 @@ bool OpenWebLink(const QString &link);
 // file outside the cache or one that is no picture.
 QWidget *ShowCachedPicture(const QString &path);
 // What a link in a message opens wherever the message is shown: a user's personal info, a
-// channel, a web page or a picture. False for any other notice.
-bool OpenMessageLink(TBlogNoticeType type, const QString &value);
+// channel, a web page or a picture, as the user of `context` sees it. False for any other
+// notice.
+bool OpenMessageLink(const TClientContext &context, TBlogNoticeType type, const QString &value);
 
 } // namespace velmor

@@ -99,15 +99,15 @@ void postItemAction(QWidget &window, TKwoScrollBoxNew &list, std::unique_ptr<Req
 }
 
 template <class Request>
-void openReplyComposer(TBlogNoticeSender &sender, const QString &keyPrefix,
+void openReplyComposer(const TClientContext &context, TBlogNoticeSender &sender, const QString &keyPrefix,
                        void (TfrmSendBlog::*setup)(std::unique_ptr<Request>))
 {
     std::unique_ptr<Request> request = sender.TakeRequest<Request>();
     if (!request)
         return;
-    request->ui_id = DataModule1().OwnUserId();
+    request->ui_id = context.DataModule.OwnUserId();
     const QString key = keyPrefix + request->mi_id;
-    OpenComposerWith(key, [&request, setup](TfrmSendBlog &composer) { (composer.*setup)(std::move(request)); });
+    OpenComposerWith(context, key, [&request, setup](TfrmSendBlog &composer) { (composer.*setup)(std::move(request)); });
 }
 
 bool openConversation(TBlogNoticeSender &sender)
@@ -121,10 +121,10 @@ bool openConversation(TBlogNoticeSender &sender)
 }
 
 // Each deletion has its own hand-back, so deleting several groups at once settles each.
-void deleteGroup(QWidget &window, TKwoScrollBoxNew &groups, const QString &groupId)
+void deleteGroup(const TClientContext &context, QWidget &window, TKwoScrollBoxNew &groups, const QString &groupId)
 {
     TDeleteMessageGroupRequest request;
-    request.ui_id = DataModule1().OwnUserId();
+    request.ui_id = context.DataModule.OwnUserId();
     request.uo_id = groupId;
     RunCall<TDeleteMessageGroupRequest, TDeleteMessageGroupResponse>(
         &window, std::move(request), &DeleteMessageGroup,
@@ -190,7 +190,7 @@ QWidget *ShowCachedPicture(const QString &path)
 
 void TfrmMain::DoItemNotice(TBlogNoticeType type, TBlogNoticeSender &sender)
 {
-    DoListItemNotice(*this, *sbxMyInfo, type, sender);
+    DoListItemNotice(m_context, *this, *sbxMyInfo, type, sender);
 }
 
 // Delete and collect asked for in a channel window report on that window and its list; a
@@ -202,7 +202,7 @@ void TfrmMain::DoChannelBlogNotice(TBlogNoticeType type, TBlogNoticeSender &send
         DoItemNotice(type, sender);
         return;
     }
-    DoListItemNotice(*channelList->window(), *channelList, type, sender,
+    DoListItemNotice(m_context, *channelList->window(), *channelList, type, sender,
                      [main = QPointer<TfrmMain>(this)](const QString &messageId) {
                          if (main)
                              main->sbxMyInfo->RemoveItemsByID({messageId});
@@ -211,31 +211,31 @@ void TfrmMain::DoChannelBlogNotice(TBlogNoticeType type, TBlogNoticeSender &send
                      });
 }
 
-void DoListItemNotice(QWidget &window, TKwoScrollBoxNew &list, TBlogNoticeType type, TBlogNoticeSender &sender,
-                      std::function<void(const QString &messageId)> messageDeleted)
+void DoListItemNotice(const TClientContext &context, QWidget &window, TKwoScrollBoxNew &list, TBlogNoticeType type,
+                      TBlogNoticeSender &sender, std::function<void(const QString &messageId)> messageDeleted)
 {
     switch (type) {
     case bntImgChatRoomTD:
         // "对TA说" talks to the author in private when the panel knows who the author is.
         if (!openConversation(sender))
-            OpenComposerWith(kComposerTalkTo + sender.Value,
+            OpenComposerWith(context, kComposerTalkTo + sender.Value,
                              [nickname = sender.Value](TfrmSendBlog &composer) { composer.SetupTalkTo(nickname); });
         break;
     case bntImgPmsg:
         openConversation(sender);
         break;
     case bntImgDelPMsgGroup:
-        deleteGroup(window, list, sender.Value);
+        deleteGroup(context, window, list, sender.Value);
         break;
     case bntImgTD:
-        OpenComposerWith(kComposerMention + sender.Value,
+        OpenComposerWith(context, kComposerMention + sender.Value,
                          [nickname = sender.Value](TfrmSendBlog &composer) { composer.SetupMention(nickname); });
         break;
     case bntImgZBW:
-        openReplyComposer<TSendWeiboForwardRequest>(sender, kComposerForward, &TfrmSendBlog::SetupForward);
+        openReplyComposer<TSendWeiboForwardRequest>(context, sender, kComposerForward, &TfrmSendBlog::SetupForward);
         break;
     case bntImgPL:
-        openReplyComposer<TSendCommentRequest>(sender, kComposerComment, &TfrmSendBlog::SetupComment);
+        openReplyComposer<TSendCommentRequest>(context, sender, kComposerComment, &TfrmSendBlog::SetupComment);
         break;
     case bntImgDel:
         postItemAction(window, list, sender.TakeRequest<TDeleteMessageRequest>(), &DeleteMessage, kDeleteOutcome,
@@ -250,17 +250,17 @@ void DoListItemNotice(QWidget &window, TKwoScrollBoxNew &list, TBlogNoticeType t
                        &DeleteMessageCollection, kUncollectOutcome);
         break;
     default:
-        OpenMessageLink(type, sender.Value);
+        OpenMessageLink(context, type, sender.Value);
         break;
     }
 }
 
-bool OpenMessageLink(TBlogNoticeType type, const QString &value)
+bool OpenMessageLink(const TClientContext &context, TBlogNoticeType type, const QString &value)
 {
     switch (type) {
     case bntImgInfoP:
         if (MainWindowLinks().OpenPersonalInfo)
-            MainWindowLinks().OpenPersonalInfo(value, DataModule1().OwnUserId());
+            MainWindowLinks().OpenPersonalInfo(value, context.DataModule.OwnUserId());
         return true;
     case bntImgChannel:
         if (MainWindowLinks().OpenChannelBlog)
@@ -277,19 +277,19 @@ bool OpenMessageLink(TBlogNoticeType type, const QString &value)
     }
 }
 
-void InstallComposerLinks()
+void InstallComposerLinks(const TClientContext &context)
 {
     TMainWindowLinks &links = MainWindowLinks();
-    links.OpenNewMessageComposer = [] {
-        OpenComposerWith(kComposerNewMessage, [](TfrmSendBlog &composer) { composer.SetupNewMessage(); });
+    links.OpenNewMessageComposer = [context] {
+        OpenComposerWith(context, kComposerNewMessage, [](TfrmSendBlog &composer) { composer.SetupNewMessage(); });
     };
-    links.OpenChatRoomComposer = [] {
-        OpenComposerWith(kComposerChatRoom, [](TfrmSendBlog &composer) { composer.SetupChatRoom(); });
+    links.OpenChatRoomComposer = [context] {
+        OpenComposerWith(context, kComposerChatRoom, [](TfrmSendBlog &composer) { composer.SetupChatRoom(); });
     };
-    links.OpenNoteComposer = [](std::shared_ptr<TSendPieceRequest> request) {
+    links.OpenNoteComposer = [context](std::shared_ptr<TSendPieceRequest> request) {
         if (!request)
             return;
-        OpenComposerWith(kComposerNote, [&request](TfrmSendBlog &composer) {
+        OpenComposerWith(context, kComposerNote, [&request](TfrmSendBlog &composer) {
             composer.SetupNote(std::make_unique<TSendPieceRequest>(*request));
         });
     };

@@ -12,6 +12,7 @@
 namespace velmor {
 
 class TKwoScrollBoxNew;
+struct TClientContext;
 class TSendPieceRequest;
 
 struct TMainWindowLinks
@@ -45,7 +46,7 @@ struct TMainWindowLinks
 // The program's one set of links.
 TMainWindowLinks &MainWindowLinks();
 // Fills the composer links (new message, chat room, note to the programme on air).
-void InstallComposerLinks();
+void InstallComposerLinks(const TClientContext &context);
 
 // The update check: runs on a worker thread and answers the number of files downloaded and
 // waiting to be installed.

@@ -567,7 +567,7 @@ void TfrmPersonalInfo::imgTDClick()
 {
     if (m_nickname.isEmpty())
         return;
-    OpenComposerWith(kComposerMention + m_nickname,
+    OpenComposerWith(m_context, kComposerMention + m_nickname,
                      [nickname = m_nickname](TfrmSendBlog &composer) { composer.SetupMention(nickname); });
 }
 
@@ -591,7 +591,7 @@ void TfrmPersonalInfo::DoItemNotice(TBlogNoticeType type, TBlogNoticeSender &sen
             MainWindowLinks().OpenPrivateMessage(sender.Value, view->Record().info.ui_nickname);
         break;
     default:
-        DoListItemNotice(*this, *sbxMyInfo, type, sender, [this](const QString &) { AddToCount(lblBlogCount, -1); });
+        DoListItemNotice(m_context, *this, *sbxMyInfo, type, sender, [this](const QString &) { AddToCount(lblBlogCount, -1); });
         break;
     }
 }

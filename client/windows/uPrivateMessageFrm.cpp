@@ -344,7 +344,7 @@ void TfrmPrivateMessage::DoMessageNotice(TBlogNoticeType type, TBlogNoticeSender
     if (type == bntImgDelPMsg)
         deleteMessage(sender.Value);
     else
-        OpenMessageLink(type, sender.Value);
+        OpenMessageLink(m_context, type, sender.Value);
 }
 
 void TfrmPrivateMessage::deleteMessage(const QString &messageId)

@@ -95,12 +95,12 @@ protected:
     {
         test::UseStackSettings();
         RegisterVelmorFonts();
-        InstallComposerLinks();
     }
 
     void SetUp() override
     {
-        // The channel windows the links open work with this test's data module.
+        // The windows the links open work with this test's data module.
+        InstallComposerLinks(GlobalClientContext(&clientConfig));
         InstallChannelLinks(GlobalClientContext(&clientConfig));
         ASSERT_TRUE(test::LogInSeededUser());
         main = new TfrmMain(&clientConfig);

@@ -113,6 +113,8 @@ protected:
         EXPECT_TRUE(waitUntil([] { return RunningWorkerCount() == 0; }, 20000));
         QApplication::processEvents();
     }
+    // Composers work with the suite's data module.
+    static TClientContext context() { return GlobalClientContext(); }
     static inline TDataModule1 *s_dataModule = nullptr;
 };
 
@@ -122,7 +124,7 @@ class RichTextTable : public ComposerEnv, public ::testing::WithParamInterface<T
 
 TEST_P(RichTextTable, WrittenOutCountedAndSendable)
 {
-    TfrmSendBlog *composer = OpenComposerWith(kComposerNewMessage, [](TfrmSendBlog &w) { w.SetupNewMessage(); });
+    TfrmSendBlog *composer = OpenComposerWith(context(), kComposerNewMessage, [](TfrmSendBlog &w) { w.SetupNewMessage(); });
     write(*composer->RxRichEdit1, GetParam().steps);
     const QString text = RichEditToText(*composer->RxRichEdit1);
     EXPECT_EQ(text, GetParam().text);
@@ -209,7 +211,7 @@ TEST_F(ComposerEnv, PickerGridAndHotTracking)
 
 TEST_F(ComposerEnv, PickingAnEmoticonInsertsItsCode)
 {
-    TfrmSendBlog *composer = OpenComposerWith(kComposerNewMessage, [](TfrmSendBlog &w) { w.SetupNewMessage(); });
+    TfrmSendBlog *composer = OpenComposerWith(context(), kComposerNewMessage, [](TfrmSendBlog &w) { w.SetupNewMessage(); });
     composer->imgExpreClick();
     TfrmExpression &picker = frmExpression();
     EXPECT_TRUE(picker.isVisible());
@@ -264,7 +266,7 @@ TEST_P(AttachmentLimits, AtTheBoundaryAndOneByteOver)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.resize(GetParam().size));
     file.close();
-    TfrmSendBlog *composer = OpenComposerWith(kComposerNewMessage, [](TfrmSendBlog &w) { w.SetupNewMessage(); });
+    TfrmSendBlog *composer = OpenComposerWith(context(), kComposerNewMessage, [](TfrmSendBlog &w) { w.SetupNewMessage(); });
     const bool picture = GetParam().kind == akPicture;
     EXPECT_EQ(picture ? composer->AttachPicture(path) : composer->AttachVoice(path), GetParam().accepted);
     EXPECT_EQ(composer->AttachedFile(GetParam().kind), GetParam().accepted ? path : QString());
@@ -291,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AttachmentLimits,
 
 TEST_F(ComposerEnv, MissingFileIsIgnored)
 {
-    TfrmSendBlog *composer = OpenComposerWith(kComposerNewMessage, [](TfrmSendBlog &w) { w.SetupNewMessage(); });
+    TfrmSendBlog *composer = OpenComposerWith(context(), kComposerNewMessage, [](TfrmSendBlog &w) { w.SetupNewMessage(); });
     EXPECT_TRUE(composer->AttachPicture(u"/nonexistent/p.png"_s));
     EXPECT_TRUE(composer->AttachedFile(akPicture).isEmpty());
     EXPECT_TRUE(composer->imgPic->isEnabled());
@@ -308,11 +310,11 @@ TEST_F(ComposerEnv, SameKeyShowsOneWindowSetUpAgain)
         request->Context1 = prefill;
         return request;
     };
-    TfrmSendBlog *first = OpenComposerWith(kComposerComment + u"42"_s, [&](TfrmSendBlog &w) {
+    TfrmSendBlog *first = OpenComposerWith(context(), kComposerComment + u"42"_s, [&](TfrmSendBlog &w) {
         w.SetupComment(comment(u" @小红 "_s));
     });
     first->RxRichEdit1->insertPlainText(u"写了一半"_s);
-    TfrmSendBlog *second = OpenComposerWith(kComposerComment + u"42"_s, [&](TfrmSendBlog &w) {
+    TfrmSendBlog *second = OpenComposerWith(context(), kComposerComment + u"42"_s, [&](TfrmSendBlog &w) {
         w.SetupComment(comment(u" @小红 "_s));
     });
     EXPECT_EQ(first, second);
@@ -326,34 +328,34 @@ TEST_F(ComposerEnv, SameKeyShowsOneWindowSetUpAgain)
 
 TEST_F(ComposerEnv, CascadeAndBackToTheCorner)
 {
-    TfrmSendBlog *first = OpenComposer(u"-102"_s);
+    TfrmSendBlog *first = OpenComposer(context(), u"-102"_s);
     const QRect screen = first->screen()->geometry();
     EXPECT_EQ(first->pos(), screen.center() - first->rect().center());
-    TfrmSendBlog *second = OpenComposer(u"-101"_s);
+    TfrmSendBlog *second = OpenComposer(context(), u"-101"_s);
     EXPECT_EQ(second->pos(), first->pos() + QPoint(20, 24));
     // Near the bottom edge: the next one starts again at (24, 24).
     second->move(second->x(), screen.bottom() - second->height() - 10);
-    TfrmSendBlog *third = OpenComposer(u"-100"_s);
+    TfrmSendBlog *third = OpenComposer(context(), u"-100"_s);
     EXPECT_EQ(third->pos(), QPoint(24, 24));
 }
 
 TEST_F(ComposerEnv, SetUpsShowTheirButtonsAndTitles)
 {
-    TfrmSendBlog *chat = OpenComposerWith(kComposerChatRoom, [](TfrmSendBlog &w) { w.SetupChatRoom(); });
+    TfrmSendBlog *chat = OpenComposerWith(context(), kComposerChatRoom, [](TfrmSendBlog &w) { w.SetupChatRoom(); });
     EXPECT_EQ(chat->windowTitle(), u"发送聊天室信息"_s);
     EXPECT_EQ(chat->imgPic->pos(), QPoint(41, 155));
     EXPECT_EQ(chat->imgMusic->pos(), QPoint(71, 155));
     EXPECT_FALSE(chat->imgPD->isVisibleTo(chat));
     EXPECT_FALSE(chat->imgTD->isVisibleTo(chat));
 
-    TfrmSendBlog *talk = OpenComposerWith(kComposerTalkTo + u"小红"_s, [](TfrmSendBlog &w) { w.SetupTalkTo(u"小红"_s); });
+    TfrmSendBlog *talk = OpenComposerWith(context(), kComposerTalkTo + u"小红"_s, [](TfrmSendBlog &w) { w.SetupTalkTo(u"小红"_s); });
     EXPECT_EQ(talk->windowTitle(), u"对小红说:"_s);
     EXPECT_EQ(RichEditToText(*talk->RxRichEdit1), u"对小红说:"_s);
     EXPECT_EQ(talk->imgPic->pos(), QPoint(71, 155));
     EXPECT_EQ(talk->imgMusic->pos(), QPoint(41, 155));
     EXPECT_EQ(talk->SendMode, smChatRoom);
 
-    TfrmSendBlog *topic = OpenComposerWith(kComposerTopic + u"7"_s, [](TfrmSendBlog &w) { w.SetupTopic(u"夜话"_s); });
+    TfrmSendBlog *topic = OpenComposerWith(context(), kComposerTopic + u"7"_s, [](TfrmSendBlog &w) { w.SetupTopic(u"夜话"_s); });
     EXPECT_EQ(topic->windowTitle(), u"发送语博 #夜话# "_s);
     EXPECT_EQ(topic->lblTopName->text(), u"Velmor #夜话# "_s);
     EXPECT_EQ(RichEditToText(*topic->RxRichEdit1), u"#夜话# "_s);
@@ -361,7 +363,7 @@ TEST_F(ComposerEnv, SetUpsShowTheirButtonsAndTitles)
     topic->imgPDClick();
     EXPECT_EQ(topic->RxRichEdit1->textCursor().selectedText(), u"请在这里输入话题"_s);
 
-    TfrmSendBlog *note = OpenComposerWith(kComposerNote, [](TfrmSendBlog &w) { w.SetupNote(std::make_unique<TSendPieceRequest>()); });
+    TfrmSendBlog *note = OpenComposerWith(context(), kComposerNote, [](TfrmSendBlog &w) { w.SetupNote(std::make_unique<TSendPieceRequest>()); });
     EXPECT_EQ(note->windowTitle(), u"发送小纸条"_s);
     EXPECT_TRUE(note->imgExpre->isVisibleTo(note));
     for (TImage *hidden : {note->imgPD, note->imgTD, note->imgPic, note->imgMusic})
@@ -394,7 +396,7 @@ protected:
         TfrmSendBlog *composer = nullptr;
         switch (mode) {
         case smComment:
-            composer = OpenComposerWith(kComposerComment + u"9"_s, [](TfrmSendBlog &w) {
+            composer = OpenComposerWith(context(), kComposerComment + u"9"_s, [](TfrmSendBlog &w) {
                 auto request = std::make_unique<TSendCommentRequest>();
                 request->ui_id = u"7"_s;
                 request->mi_id = u"9"_s;
@@ -403,7 +405,7 @@ protected:
             });
             break;
         case smForward:
-            composer = OpenComposerWith(kComposerForward + u"9"_s, [](TfrmSendBlog &w) {
+            composer = OpenComposerWith(context(), kComposerForward + u"9"_s, [](TfrmSendBlog &w) {
                 auto request = std::make_unique<TSendWeiboForwardRequest>();
                 request->ui_id = u"7"_s;
                 request->mi_id = u"9"_s;
@@ -411,7 +413,7 @@ protected:
             });
             break;
         case smNote:
-            composer = OpenComposerWith(kComposerNote, [](TfrmSendBlog &w) {
+            composer = OpenComposerWith(context(), kComposerNote, [](TfrmSendBlog &w) {
                 auto request = std::make_unique<TSendPieceRequest>();
                 request->if_id = u"3"_s;
                 request->ui_id = u"7"_s;
@@ -419,10 +421,10 @@ protected:
             });
             break;
         case smChatRoom:
-            composer = OpenComposerWith(kComposerChatRoom, [](TfrmSendBlog &w) { w.SetupChatRoom(); });
+            composer = OpenComposerWith(context(), kComposerChatRoom, [](TfrmSendBlog &w) { w.SetupChatRoom(); });
             break;
         default:
-            composer = OpenComposerWith(kComposerNewMessage, [](TfrmSendBlog &w) { w.SetupNewMessage(); });
+            composer = OpenComposerWith(context(), kComposerNewMessage, [](TfrmSendBlog &w) { w.SetupNewMessage(); });
         }
         composer->RxRichEdit1->insertPlainText(u"你好"_s);
         InsertGifFace(*composer->RxRichEdit1, 1);

@@ -60,11 +60,12 @@ protected:
     {
         test::UseStackSettings();
         RegisterVelmorFonts();
-        InstallComposerLinks();
     }
 
     void SetUp() override
     {
+        // The composers the links open work with this test's data module.
+        InstallComposerLinks(GlobalClientContext(&clientConfig));
         ASSERT_TRUE(test::LogInSeededUser());
         ASSERT_TRUE(test::StartSeededUserPush());
         main = new TfrmMain(&clientConfig);

@@ -184,7 +184,8 @@ TEST_F(PrivateMessagePaging, UnreadSendersGroupIsMarked)
 // which takes the author out of the unread set.
 TEST_F(PrivateMessagePaging, PanelAskOpensTheConversationThroughTheLink)
 {
-    InstallPrivateMessageLinks(GlobalClientContext());
+    const TClientContext context = GlobalClientContext();
+    InstallPrivateMessageLinks(context);
     const auto uninstall = qScopeGuard([] { MainWindowLinks().OpenPrivateMessage = nullptr; });
     dataModule.AddUnreadPmUser(kOtherId);
     TBlogNoticeSender sender;
@@ -193,7 +194,7 @@ TEST_F(PrivateMessagePaging, PanelAskOpensTheConversationThroughTheLink)
     vo->ui_nickname = u"小红"_s;
     sender.Request = std::move(vo);
     QWidget list;
-    DoListItemNotice(list, box, bntImgPmsg, sender);
+    DoListItemNotice(context, list, box, bntImgPmsg, sender);
     conversation = FindPrivateMessage(kOtherId);
     ASSERT_TRUE(conversation);
     EXPECT_EQ(conversation->Nickname(), u"小红"_s);

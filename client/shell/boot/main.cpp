@@ -48,7 +48,7 @@ int main(int argc, char **argv)
     dataModule.MuteNotices = [](bool muted) { frmPlayMusic().SetNoticeMuted(muted); };
     ReleaseManager();
     const TClientContext context = GlobalClientContext();
-    InstallComposerLinks();
+    InstallComposerLinks(context);
     InstallPersonalInfoLinks(context);
     InstallSettingsLinks(context);
     InstallPrivateMessageLinks(context);
