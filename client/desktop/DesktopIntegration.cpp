@@ -7,10 +7,11 @@
 
 namespace velmor {
 
-TDesktopIntegration::TDesktopIntegration(const QDBusConnection &bus, QObject *parent)
+TDesktopIntegration::TDesktopIntegration(const TClientContext &context, const QDBusConnection &bus, QObject *parent)
     : QObject(parent)
+    , m_context(context)
     , m_bus(bus)
-    , m_notifier(bus)
+    , m_notifier(context, bus)
 {
     m_notifier.Open = [this](TPushNotice kind) { open(kind); };
 }
@@ -23,14 +24,14 @@ void TDesktopIntegration::AttachMainWindow(TfrmMain *window)
     connect(window, &TfrmMain::IMDataHandled, &m_notifier, &TDesktopNotifier::PushHandled);
     if (m_mpris || !m_bus.isConnected())
         return;
-    m_mpris = new TMprisService(m_bus, this);
+    m_mpris = new TMprisService(m_context, m_bus, this);
     m_mpris->Register();
 }
 
 // The tray's "open the main panel" first, then the view of what the notification said.
 void TDesktopIntegration::open(TPushNotice kind)
 {
-    DataModule1().N4Click();
+    m_context.DataModule.N4Click();
     if (!m_main)
         return;
     switch (kind) {
@@ -45,7 +46,7 @@ void TDesktopIntegration::open(TPushNotice kind)
         break;
     case TPushNotice::NewFan:
         if (MainWindowLinks().OpenPersonalInfo) {
-            const QString ownId = DataModule1().OwnUserId();
+            const QString ownId = m_context.DataModule.OwnUserId();
             MainWindowLinks().OpenPersonalInfo(ownId, ownId);
         }
         break;

@@ -3,6 +3,7 @@
 // first main window on, when the stream exists) and the push notifications, with a click
 // opening the main window's list or strip for it.
 
+#include "ClientContext.h"
 #include "DesktopNotifier.h"
 
 #include <QDBusConnection>
@@ -20,7 +21,8 @@ class TDesktopIntegration : public QObject
 {
     Q_OBJECT
 public:
-    explicit TDesktopIntegration(const QDBusConnection &bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
+    explicit TDesktopIntegration(const TClientContext &context,
+                                 const QDBusConnection &bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
     ~TDesktopIntegration() override;
 
     // A new main window: its pushes feed the notifier and a click acts on it.
@@ -31,6 +33,7 @@ public:
 private:
     void open(TPushNotice kind);
 
+    const TClientContext m_context;
     QDBusConnection m_bus;
     TDesktopNotifier m_notifier;
     TMprisService *m_mpris = nullptr;

@@ -5,6 +5,7 @@
 #include "GetPieceVo.h"
 #include "KindCodes.h"
 #include "ServiceError.h"
+#include "ClientContext.h"
 #include "uIMProc.h"
 #include "uPublicData.h"
 
@@ -43,15 +44,14 @@ bool windowInSight(const QWidget *window)
     return window && window->isVisible() && !window->isMinimized();
 }
 
-bool clientInSight()
+bool clientInSight(const TDataModule1 &module)
 {
-    const TDataModule1 &module = DataModule1();
     return !module.BossKeyShown || windowInSight(module.MainFormRef) || windowInSight(module.MiniFormRef);
 }
 
-bool userWantsNotifications()
+bool userWantsNotifications(const TDataModule1 &module)
 {
-    return TDesktopOptions().NotificationsOn(DataModule1().LoginResponse->data.ui_loginname);
+    return TDesktopOptions().NotificationsOn(module.LoginResponse->data.ui_loginname);
 }
 
 // A body the main window drops (not a note reply) announces nothing here either.
@@ -68,10 +68,10 @@ bool isNoteReply(const QString &body)
 
 } // namespace
 
-TDesktopNotifier::TDesktopNotifier(const QDBusConnection &bus, QObject *parent)
+TDesktopNotifier::TDesktopNotifier(const TClientContext &context, const QDBusConnection &bus, QObject *parent)
     : QObject(parent)
-    , ClientInSight(clientInSight)
-    , Enabled(userWantsNotifications)
+    , ClientInSight([&module = context.DataModule] { return clientInSight(module); })
+    , Enabled([&module = context.DataModule] { return userWantsNotifications(module); })
     , m_bus(bus)
 {
     m_gather.setSingleShot(true);

@@ -18,6 +18,8 @@ class TIMData;
 
 namespace velmor {
 
+struct TClientContext;
+
 enum class TPushNotice { PrivateMessage, Mention, NoteReply, NewFan };
 
 class TDesktopNotifier : public QObject
@@ -28,7 +30,8 @@ public:
     static inline const QString kServiceName = QStringLiteral("org.freedesktop.Notifications");
     static inline const QString kObjectPath = QStringLiteral("/org/freedesktop/Notifications");
 
-    explicit TDesktopNotifier(const QDBusConnection &bus, QObject *parent = nullptr);
+    // The defaults below read the data module of `context`.
+    TDesktopNotifier(const TClientContext &context, const QDBusConnection &bus, QObject *parent = nullptr);
 
     // Whether the client is in sight; by default: the main or the mini window is visible and
     // not minimised, or the boss key has hidden them (a notification would betray it).

@@ -57,10 +57,10 @@ QString statusOf(int playState)
 }
 
 // The strips of the main and the mini window: the volume moves their bars as a drag would.
-QList<TPlayerStrip *> playerStrips()
+QList<TPlayerStrip *> playerStrips(const TDataModule1 &module)
 {
     QList<TPlayerStrip *> strips;
-    for (QWidget *view : {DataModule1().MainFormRef.data(), DataModule1().MiniFormRef.data()}) {
+    for (QWidget *view : {module.MainFormRef.data(), module.MiniFormRef.data()}) {
         if (view)
             strips += view->findChildren<TPlayerStrip *>(Qt::FindDirectChildrenOnly);
     }
@@ -69,17 +69,18 @@ QList<TPlayerStrip *> playerStrips()
 
 } // namespace
 
-TMprisService::TMprisService(const QDBusConnection &bus, QObject *parent)
+TMprisService::TMprisService(const TClientContext &context, const QDBusConnection &bus, QObject *parent)
     : QObject(parent)
+    , m_context(context)
     , m_bus(bus)
     , m_lastStatus(PlaybackStatus())
 {
     new TMprisRootAdaptor(this);
     new TMprisPlayerAdaptor(this);
-    MediaPlayer *stream = frmPlayMusic().wmp1;
+    MediaPlayer *stream = m_context.Player().wmp1;
     connect(stream, &MediaPlayer::PlayStateChange, this, &TMprisService::playStateChanged);
     connect(stream, &MediaPlayer::VolumeChange, this, [this] { announce(kPlayerInterface, {{u"Volume"_s, Volume()}}); });
-    connect(&DataModule1(), &TDataModule1::CurrentItemShown, this,
+    connect(&m_context.DataModule, &TDataModule1::CurrentItemShown, this,
             [this] { announce(kPlayerInterface, {{u"Metadata"_s, Metadata()}}); });
 }
 
@@ -109,12 +110,12 @@ bool TMprisService::Register()
 
 QString TMprisService::PlaybackStatus() const
 {
-    return statusOf(frmPlayMusic().GetPlayState(false));
+    return statusOf(m_context.Player().GetPlayState(false));
 }
 
 QVariantMap TMprisService::Metadata() const
 {
-    const TGetItemInfo &item = DataModule1().CurrentItemInfo->data;
+    const TGetItemInfo &item = m_context.DataModule.CurrentItemInfo->data;
     QVariantMap metadata{{u"mpris:trackid"_s, QVariant::fromValue(trackPath(item.if_id))}};
     if (!item.ii_name.isEmpty())
         metadata.insert(u"xesam:title"_s, item.ii_name);
@@ -128,15 +129,15 @@ QVariantMap TMprisService::Metadata() const
 
 double TMprisService::Volume() const
 {
-    return frmPlayMusic().wmp1->volume() / 100.0;
+    return m_context.Player().wmp1->volume() / 100.0;
 }
 
 void TMprisService::SetVolume(double volume)
 {
     const int position = qBound(0, qRound(volume * 100), 100);
-    const QList<TPlayerStrip *> strips = playerStrips();
+    const QList<TPlayerStrip *> strips = playerStrips(m_context.DataModule);
     if (strips.isEmpty())
-        frmPlayMusic().wmp1->setVolume(position);
+        m_context.Player().wmp1->setVolume(position);
     for (TPlayerStrip *strip : strips)
         strip->advtrckbrVoice->setValue(position);
 }
@@ -144,12 +145,12 @@ void TMprisService::SetVolume(double volume)
 void TMprisService::Play()
 {
     if (PlaybackStatus() != u"Playing"_s)
-        frmPlayMusic().PlayUrl(AppSettings::get().StreamUrl, false);
+        m_context.Player().PlayUrl(AppSettings::get().StreamUrl, false);
 }
 
 void TMprisService::Stop()
 {
-    frmPlayMusic().StopPlayer(false);
+    m_context.Player().StopPlayer(false);
 }
 
 void TMprisService::PlayPause()
@@ -162,12 +163,12 @@ void TMprisService::PlayPause()
 
 void TMprisService::Raise()
 {
-    DataModule1().N4Click();
+    m_context.DataModule.N4Click();
 }
 
 void TMprisService::Quit()
 {
-    DataModule1().N1Click();
+    m_context.DataModule.N1Click();
 }
 
 void TMprisService::playStateChanged()

@@ -40,7 +40,7 @@ protected:
         server = std::make_unique<TestNotificationServer>(bus->Connect(QStringLiteral("server")));
         module.MainFormRef = &mainWindow;
         module.LoginResponse->data.ui_loginname = QStringLiteral("xiaoming@velmor.local");
-        notifier = std::make_unique<TDesktopNotifier>(bus->Connect(QStringLiteral("client")));
+        notifier = std::make_unique<TDesktopNotifier>(GlobalClientContext(), bus->Connect(QStringLiteral("client")));
         notifier->Enabled = [this] { return TDesktopOptions(records.path()).NotificationsOn(loginName()); };
         notifier->Open = [this](TPushNotice kind) { opened.append(kind); };
     }
@@ -133,7 +133,7 @@ TEST(DesktopNotifierWithoutBus, StaysSilent)
 {
     TDataModule1 module;
     const QStringList said = saidWithoutBus([](QDBusConnection bus) {
-        TDesktopNotifier notifier(bus);
+        TDesktopNotifier notifier(GlobalClientContext(), bus);
         notifier.ClientInSight = [] { return false; };
         notifier.Enabled = [] { return true; };
         notifier.PushHandled(push("user_occasionally", QStringLiteral("{}")));

@@ -42,7 +42,7 @@ TEST(DesktopPush, HostsNoteReplyWhileHiddenNotifiesOnceAndTheClickOpensTheNoteSt
     test::TestNotificationServer server(bus.Connect(u"server"_s));
     QTemporaryDir records;
     TClientConfigOpt clientConfig(records.path() + u"/"_s);
-    TDesktopIntegration desktop(bus.Connect(u"client"_s));
+    TDesktopIntegration desktop(GlobalClientContext(&clientConfig), bus.Connect(u"client"_s));
     desktop.Notifier().Enabled = [] { return true; };
     QPointer<TfrmMain> main = new TfrmMain(&clientConfig);
     desktop.AttachMainWindow(main);

@@ -71,7 +71,7 @@ protected:
         ASSERT_TRUE(frmPlayMusic().IsAvailable());
         module.MainFormRef = &host;
         strip = new TPlayerStrip(&host, TPlayerStrip::Variant::Main, GlobalClientContext());
-        client = std::make_unique<TMprisService>(bus->Connect(QStringLiteral("client")));
+        client = std::make_unique<TMprisService>(GlobalClientContext(), bus->Connect(QStringLiteral("client")));
         ASSERT_TRUE(client->Register());
         bus->Connect(QStringLiteral("desktop"));
         changes = std::make_unique<SignalRecorder>(desktop(), TMprisService::kObjectPath, kProperties,
@@ -230,7 +230,7 @@ TEST(MprisWithoutBus, RegistersNothingAndSaysNothing)
 {
     TDataModule1 module;
     const QStringList said = saidWithoutBus([](QDBusConnection bus) {
-        TMprisService client(bus);
+        TMprisService client(GlobalClientContext(), bus);
         EXPECT_FALSE(client.Register());
         frmPlayMusic().wmp1->setVolume(20);
         frmPlayMusic().wmp1->setVolume(50);

@@ -67,7 +67,7 @@ int main(int argc, char **argv)
                 // A packaged client is updated by the distribution, never by itself.
                 auto *main = new TfrmMain(context, SelfUpdateAllowed() ? std::make_shared<TUpdate>() : nullptr);
                 if (!desktop)
-                    desktop = std::make_unique<TDesktopIntegration>();
+                    desktop = std::make_unique<TDesktopIntegration>(context);
                 desktop->AttachMainWindow(main);
                 return main;
             },
