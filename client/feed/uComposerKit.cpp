@@ -65,7 +65,7 @@ void SetCounterFont(QLabel *counter)
     counter->setFont(font);
 }
 
-void PickEmoticon(QWidget *window, TKwoRichEdit *edit)
+void PickEmoticon(QWidget *window, TKwoRichEdit *edit, TDataModule1 &bossKeys)
 {
     TfrmExpression &picker = frmExpression();
     picker.ExprSelectedEvent = [target = QPointer<TKwoRichEdit>(edit)](QObject *, const TExpression &expression) {
@@ -74,7 +74,7 @@ void PickEmoticon(QWidget *window, TKwoRichEdit *edit)
         InsertGifFace(*target, expression.ID);
         target->setFocus();
     };
-    picker.ShowAt(QPoint(window->x() + 4, window->y() + window->height() + 1));
+    picker.ShowAt(QPoint(window->x() + 4, window->y() + window->height() + 1), bossKeys);
 }
 
 TAttachments::TAttachments(QWidget *window, TPicPanelBig *strip, TImage *pictureButton, TImage *voiceButton,

@@ -15,6 +15,7 @@ class TPicPanelBig;
 
 namespace velmor {
 
+class TDataModule1;
 class TImage;
 class TKwoRichEdit;
 
@@ -32,8 +33,9 @@ int RemainingBytes(const TKwoRichEdit &edit);
 void ShowRemaining(QLabel *counter, int remaining);
 // The counter's font: "黑体" 16 pixels bold.
 void SetCounterFont(QLabel *counter);
-// Opens the emoticon picker under `window`; a chosen emoticon goes into `edit`.
-void PickEmoticon(QWidget *window, TKwoRichEdit *edit);
+// Opens the emoticon picker under `window`, on the boss-key window list of `bossKeys` while
+// it is open; a chosen emoticon goes into `edit`.
+void PickEmoticon(QWidget *window, TKwoRichEdit *edit, TDataModule1 &bossKeys);
 
 // The picture (slot 0) and voice (slot 1) of a writing window: its strip and its two buttons.
 class TAttachments

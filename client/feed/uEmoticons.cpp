@@ -240,8 +240,9 @@ void TfrmExpression::FillExpressions()
         m_panel->AddExpression(FaceName(n), FaceCode(n), n);
 }
 
-void TfrmExpression::ShowAt(const QPoint &topLeft)
+void TfrmExpression::ShowAt(const QPoint &topLeft, velmor::TDataModule1 &bossKeys)
 {
+    m_bossKeys = &bossKeys;
     move(topLeft);
     show();
     raise();
@@ -250,13 +251,15 @@ void TfrmExpression::ShowAt(const QPoint &topLeft)
 
 void TfrmExpression::showEvent(QShowEvent *event)
 {
-    velmor::DataModule1().AddBossKeyWindow(this);
+    if (m_bossKeys)
+        m_bossKeys->AddBossKeyWindow(this);
     QWidget::showEvent(event);
 }
 
 void TfrmExpression::closeEvent(QCloseEvent *event)
 {
-    velmor::DataModule1().RemoveBossKeyWindow(this);
+    if (m_bossKeys)
+        m_bossKeys->RemoveBossKeyWindow(this);
     QWidget::closeEvent(event);
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 namespace velmor {
+class TDataModule1;
 class TImage;
 }
 
@@ -101,8 +102,9 @@ public:
     TExpressionPanel *Panel() const { return m_panel; }
     TExpressionSelectEvent ExprSelectedEvent;
 
-    // Shows the picker with its top-left corner at `topLeft` (screen coordinates).
-    void ShowAt(const QPoint &topLeft);
+    // Shows the picker with its top-left corner at `topLeft` (screen coordinates), on the
+    // boss-key window list of `bossKeys` until it closes.
+    void ShowAt(const QPoint &topLeft, velmor::TDataModule1 &bossKeys);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -113,6 +115,7 @@ private:
     void FillExpressions();
 
     TExpressionPanel *m_panel;
+    QPointer<velmor::TDataModule1> m_bossKeys;
 };
 
 TfrmExpression &frmExpression();

@@ -409,7 +409,7 @@ void TfrmSendBlog::imgTDClick()
 
 void TfrmSendBlog::imgExpreClick()
 {
-    PickEmoticon(this, RxRichEdit1);
+    PickEmoticon(this, RxRichEdit1, m_context.DataModule);
 }
 
 // ---- attachments ----------------------------------------------------------------------

@@ -253,7 +253,7 @@ void TfrmPrivateMessage::updateCounter()
 
 void TfrmPrivateMessage::imgExpreClick()
 {
-    PickEmoticon(this, RxRichEdit1);
+    PickEmoticon(this, RxRichEdit1, m_context.DataModule);
 }
 
 QString TfrmPrivateMessage::AttachedFile(int kind) const
