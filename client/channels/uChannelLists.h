@@ -13,8 +13,8 @@
 namespace velmor {
 
 class TfrmMain;
-struct TClientContext;
 class TDeleteChannelResponse;
+struct TClientContext;
 
 // The channel kind of a Param2 code: its request `type`, or empty for a code that is no
 // channel list.

@@ -1,11 +1,11 @@
 #include "DesktopNotifier.h"
 
 #include "ChannelProtocol.h"
+#include "ClientContext.h"
 #include "DesktopOptions.h"
 #include "GetPieceVo.h"
 #include "KindCodes.h"
 #include "ServiceError.h"
-#include "ClientContext.h"
 #include "uIMProc.h"
 #include "uPublicData.h"
 

@@ -12,8 +12,8 @@
 namespace velmor {
 
 class TKwoScrollBoxNew;
-struct TClientContext;
 class TSendPieceRequest;
+struct TClientContext;
 
 struct TMainWindowLinks
 {

@@ -100,8 +100,9 @@ protected:
     void SetUp() override
     {
         // The windows the links open work with this test's data module.
-        InstallComposerLinks(GlobalClientContext(&clientConfig));
-        InstallChannelLinks(GlobalClientContext(&clientConfig));
+        const TClientContext context = GlobalClientContext(&clientConfig);
+        InstallComposerLinks(context);
+        InstallChannelLinks(context);
         ASSERT_TRUE(test::LogInSeededUser());
         main = new TfrmMain(&clientConfig);
         main->show();
