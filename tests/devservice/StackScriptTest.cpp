@@ -6,6 +6,7 @@
 #include "AppSettings.h"
 #include "HttpClient.h"
 #include "TestEnv.h"
+#include "uUpdateManifest.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,7 +66,14 @@ TEST(Stack, SettingsNameAServiceABrokerAndAStreamThatAnswer)
     EXPECT_TRUE(s.VlcOptions.isEmpty());
 
     EXPECT_EQ(HttpGet(base + u"/userlevel/t_1.png"_s).statusCode, 200);
-    EXPECT_TRUE(HttpGet(s.UpdateManifestUrl).body.contains("<update"));
+    // Signed with the stack's own key, so a client logging in finds "nothing new" instead of
+    // refusing an unsigned manifest.
+    const QByteArray manifest = HttpGet(s.UpdateManifestUrl).body;
+    const QByteArray signature = HttpGet(s.UpdateManifestUrl + u".sig"_s).body;
+    EXPECT_TRUE(manifest.contains("<update"));
+    const TCheckedManifest checked = CheckUpdateManifest(s.UpdatePublicKey, manifest, signature, 0);
+    EXPECT_EQ(checked.verdict, TManifestVerdict::Accepted);
+    EXPECT_TRUE(checked.manifest.files.isEmpty());
     // A throw-away signing key of this stack: its public half in the settings, the private
     // half readable by its owner only.
     EXPECT_EQ(QByteArray::fromBase64(s.UpdatePublicKey.toLatin1()).size(), 32) << s.UpdatePublicKey.toStdString();
