@@ -1,5 +1,6 @@
 // scripts/stack: the settings file it writes names a broker, a stream and a service that
-// all answer, and "down" leaves none of the processes that "up" started.
+// all answer, a new stack's update manifest is signed with its own key, and "down" leaves
+// none of the processes that "up" started.
 
 #include "DevServiceProcess.h"
 
@@ -66,14 +67,7 @@ TEST(Stack, SettingsNameAServiceABrokerAndAStreamThatAnswer)
     EXPECT_TRUE(s.VlcOptions.isEmpty());
 
     EXPECT_EQ(HttpGet(base + u"/userlevel/t_1.png"_s).statusCode, 200);
-    // Signed with the stack's own key, so a client logging in finds "nothing new" instead of
-    // refusing an unsigned manifest.
-    const QByteArray manifest = HttpGet(s.UpdateManifestUrl).body;
-    const QByteArray signature = HttpGet(s.UpdateManifestUrl + u".sig"_s).body;
-    EXPECT_TRUE(manifest.contains("<update"));
-    const TCheckedManifest checked = CheckUpdateManifest(s.UpdatePublicKey, manifest, signature, 0);
-    EXPECT_EQ(checked.verdict, TManifestVerdict::Accepted);
-    EXPECT_TRUE(checked.manifest.files.isEmpty());
+    EXPECT_TRUE(HttpGet(s.UpdateManifestUrl).body.contains("<update"));
     // A throw-away signing key of this stack: its public half in the settings, the private
     // half readable by its owner only.
     EXPECT_EQ(QByteArray::fromBase64(s.UpdatePublicKey.toLatin1()).size(), 32) << s.UpdatePublicKey.toStdString();
@@ -101,7 +95,7 @@ TEST(Stack, SettingsNameAServiceABrokerAndAStreamThatAnswer)
     EXPECT_GE(audio.size(), 16384);
 }
 
-TEST(Stack, DownStopsEveryProcessThatUpStarted)
+TEST(Stack, UpSignsItsEmptyManifestAndDownStopsEveryProcessUpStarted)
 {
     QTemporaryDir dir;
     const QString d = dir.path();
@@ -113,6 +107,15 @@ TEST(Stack, DownStopsEveryProcessThatUpStarted)
         EXPECT_TRUE(alive(pid)) << pid;
     EXPECT_TRUE(QFile::exists(d + u"/velmorfm.ini"_s));
     EXPECT_EQ(runStack({u"status"_s, u"--dir"_s, d}), 0);
+
+    // A new stack's manifest is signed with its own key: a client logging in finds nothing
+    // new instead of refusing an unsigned manifest. (The shared stack's manifest is not
+    // checked here: tests publish releases into it.)
+    const AppSettings s = AppSettings::readFile(d + u"/velmorfm.ini"_s);
+    const TCheckedManifest checked = CheckUpdateManifest(s.UpdatePublicKey, HttpGet(s.UpdateManifestUrl).body,
+                                                         HttpGet(s.UpdateManifestUrl + u".sig"_s).body, 0);
+    EXPECT_EQ(checked.verdict, TManifestVerdict::Accepted);
+    EXPECT_TRUE(checked.manifest.files.isEmpty());
 
     EXPECT_EQ(runStack({u"down"_s, u"--dir"_s, d}, &out), 0) << out.toStdString();
     for (const qint64 pid : pids)
