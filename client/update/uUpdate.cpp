@@ -30,6 +30,24 @@ QByteArray fetch(const QString &url)
     return reply.succeeded() ? reply.body : QByteArray();
 }
 
+// Why a manifest was not taken, for the log.
+const char *refusalReason(TManifestVerdict verdict)
+{
+    switch (verdict) {
+    case TManifestVerdict::Accepted:
+        return "accepted";
+    case TManifestVerdict::UpdatesOff:
+        return "no usable public key";
+    case TManifestVerdict::BadSignature:
+        return "signature missing, malformed or not by the key";
+    case TManifestVerdict::Unreadable:
+        return "not a manifest";
+    case TManifestVerdict::Replayed:
+        return "serial below the last one accepted";
+    }
+    return "unknown verdict";
+}
+
 // -1, 0 or 1 as CompareVersion; nullopt when a version is malformed.
 std::optional<int> compareVersions(const QString &a, const QString &b)
 {
@@ -81,7 +99,7 @@ int TUpdate::Execute()
     if (checked.verdict == TManifestVerdict::Unreadable)
         return -1;
     if (checked.verdict != TManifestVerdict::Accepted) {
-        qCWarning(lcManifest) << "update manifest refused:" << static_cast<int>(checked.verdict);
+        qCWarning(lcManifest) << "update manifest refused:" << refusalReason(checked.verdict);
         return 0;
     }
     folder.KeepManifest(manifest, signature, checked.manifest.serial);
