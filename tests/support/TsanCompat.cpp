@@ -14,6 +14,7 @@
 // 2. and 3. Qt's image thread pool and Qt's D-Bus thread, below.
 
 #include <QCoreApplication>
+#include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
 
@@ -22,7 +23,6 @@
 
 #include <cstdarg>
 #include <cstring>
-#include <functional>
 #include <latch>
 #include <memory>
 
@@ -75,13 +75,15 @@ void runOnEveryPoolThread(void (*step)())
     const int threads = pool->maxThreadCount();
     const auto allStarted = std::make_shared<std::latch>(threads);
     for (int i = 0; i < threads; ++i) {
-        std::function<void()> task = [allStarted, step] {
+        // Made before the hand-off: a pool thread that no longer ignores its accesses frees
+        // it after the task, and must see it made before its start.
+        QRunnable *task = QRunnable::create([allStarted, step] {
             __tsan_acquire(&g_taskHandOff);
             step();
             allStarted->arrive_and_wait();
-        };
+        });
         __tsan_release(&g_taskHandOff);
-        pool->start(std::move(task));
+        pool->start(task);
     }
     allStarted->wait();
 }
