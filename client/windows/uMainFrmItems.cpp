@@ -107,7 +107,8 @@ void openReplyComposer(const TClientContext &context, TBlogNoticeSender &sender,
         return;
     request->ui_id = context.DataModule.OwnUserId();
     const QString key = keyPrefix + request->mi_id;
-    OpenComposerWith(context, key, [&request, setup](TfrmSendBlog &composer) { (composer.*setup)(std::move(request)); });
+    OpenComposerWith(context, key,
+                     [&request, setup](TfrmSendBlog &composer) { (composer.*setup)(std::move(request)); });
 }
 
 bool openConversation(TBlogNoticeSender &sender)

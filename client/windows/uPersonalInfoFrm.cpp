@@ -591,7 +591,8 @@ void TfrmPersonalInfo::DoItemNotice(TBlogNoticeType type, TBlogNoticeSender &sen
             MainWindowLinks().OpenPrivateMessage(sender.Value, view->Record().info.ui_nickname);
         break;
     default:
-        DoListItemNotice(m_context, *this, *sbxMyInfo, type, sender, [this](const QString &) { AddToCount(lblBlogCount, -1); });
+        DoListItemNotice(m_context, *this, *sbxMyInfo, type, sender,
+                         [this](const QString &) { AddToCount(lblBlogCount, -1); });
         break;
     }
 }

@@ -115,6 +115,11 @@ protected:
     }
     // Composers work with the suite's data module.
     static TClientContext context() { return GlobalClientContext(); }
+    // The new-message composer, opened as the toolbar button opens it.
+    static TfrmSendBlog *openNewMessage()
+    {
+        return OpenComposerWith(context(), kComposerNewMessage, [](TfrmSendBlog &w) { w.SetupNewMessage(); });
+    }
     static inline TDataModule1 *s_dataModule = nullptr;
 };
 
@@ -124,7 +129,7 @@ class RichTextTable : public ComposerEnv, public ::testing::WithParamInterface<T
 
 TEST_P(RichTextTable, WrittenOutCountedAndSendable)
 {
-    TfrmSendBlog *composer = OpenComposerWith(context(), kComposerNewMessage, [](TfrmSendBlog &w) { w.SetupNewMessage(); });
+    TfrmSendBlog *composer = openNewMessage();
     write(*composer->RxRichEdit1, GetParam().steps);
     const QString text = RichEditToText(*composer->RxRichEdit1);
     EXPECT_EQ(text, GetParam().text);
@@ -211,7 +216,7 @@ TEST_F(ComposerEnv, PickerGridAndHotTracking)
 
 TEST_F(ComposerEnv, PickingAnEmoticonInsertsItsCode)
 {
-    TfrmSendBlog *composer = OpenComposerWith(context(), kComposerNewMessage, [](TfrmSendBlog &w) { w.SetupNewMessage(); });
+    TfrmSendBlog *composer = openNewMessage();
     composer->imgExpreClick();
     TfrmExpression &picker = frmExpression();
     EXPECT_TRUE(picker.isVisible());
@@ -266,7 +271,7 @@ TEST_P(AttachmentLimits, AtTheBoundaryAndOneByteOver)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.resize(GetParam().size));
     file.close();
-    TfrmSendBlog *composer = OpenComposerWith(context(), kComposerNewMessage, [](TfrmSendBlog &w) { w.SetupNewMessage(); });
+    TfrmSendBlog *composer = openNewMessage();
     const bool picture = GetParam().kind == akPicture;
     EXPECT_EQ(picture ? composer->AttachPicture(path) : composer->AttachVoice(path), GetParam().accepted);
     EXPECT_EQ(composer->AttachedFile(GetParam().kind), GetParam().accepted ? path : QString());
@@ -293,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AttachmentLimits,
 
 TEST_F(ComposerEnv, MissingFileIsIgnored)
 {
-    TfrmSendBlog *composer = OpenComposerWith(context(), kComposerNewMessage, [](TfrmSendBlog &w) { w.SetupNewMessage(); });
+    TfrmSendBlog *composer = openNewMessage();
     EXPECT_TRUE(composer->AttachPicture(u"/nonexistent/p.png"_s));
     EXPECT_TRUE(composer->AttachedFile(akPicture).isEmpty());
     EXPECT_TRUE(composer->imgPic->isEnabled());
@@ -348,14 +353,16 @@ TEST_F(ComposerEnv, SetUpsShowTheirButtonsAndTitles)
     EXPECT_FALSE(chat->imgPD->isVisibleTo(chat));
     EXPECT_FALSE(chat->imgTD->isVisibleTo(chat));
 
-    TfrmSendBlog *talk = OpenComposerWith(context(), kComposerTalkTo + u"小红"_s, [](TfrmSendBlog &w) { w.SetupTalkTo(u"小红"_s); });
+    TfrmSendBlog *talk =
+        OpenComposerWith(context(), kComposerTalkTo + u"小红"_s, [](TfrmSendBlog &w) { w.SetupTalkTo(u"小红"_s); });
     EXPECT_EQ(talk->windowTitle(), u"对小红说:"_s);
     EXPECT_EQ(RichEditToText(*talk->RxRichEdit1), u"对小红说:"_s);
     EXPECT_EQ(talk->imgPic->pos(), QPoint(71, 155));
     EXPECT_EQ(talk->imgMusic->pos(), QPoint(41, 155));
     EXPECT_EQ(talk->SendMode, smChatRoom);
 
-    TfrmSendBlog *topic = OpenComposerWith(context(), kComposerTopic + u"7"_s, [](TfrmSendBlog &w) { w.SetupTopic(u"夜话"_s); });
+    TfrmSendBlog *topic =
+        OpenComposerWith(context(), kComposerTopic + u"7"_s, [](TfrmSendBlog &w) { w.SetupTopic(u"夜话"_s); });
     EXPECT_EQ(topic->windowTitle(), u"发送语博 #夜话# "_s);
     EXPECT_EQ(topic->lblTopName->text(), u"Velmor #夜话# "_s);
     EXPECT_EQ(RichEditToText(*topic->RxRichEdit1), u"#夜话# "_s);
@@ -363,7 +370,9 @@ TEST_F(ComposerEnv, SetUpsShowTheirButtonsAndTitles)
     topic->imgPDClick();
     EXPECT_EQ(topic->RxRichEdit1->textCursor().selectedText(), u"请在这里输入话题"_s);
 
-    TfrmSendBlog *note = OpenComposerWith(context(), kComposerNote, [](TfrmSendBlog &w) { w.SetupNote(std::make_unique<TSendPieceRequest>()); });
+    TfrmSendBlog *note = OpenComposerWith(context(), kComposerNote, [](TfrmSendBlog &w) {
+        w.SetupNote(std::make_unique<TSendPieceRequest>());
+    });
     EXPECT_EQ(note->windowTitle(), u"发送小纸条"_s);
     EXPECT_TRUE(note->imgExpre->isVisibleTo(note));
     for (TImage *hidden : {note->imgPD, note->imgTD, note->imgPic, note->imgMusic})
@@ -424,7 +433,7 @@ protected:
             composer = OpenComposerWith(context(), kComposerChatRoom, [](TfrmSendBlog &w) { w.SetupChatRoom(); });
             break;
         default:
-            composer = OpenComposerWith(context(), kComposerNewMessage, [](TfrmSendBlog &w) { w.SetupNewMessage(); });
+            composer = openNewMessage();
         }
         composer->RxRichEdit1->insertPlainText(u"你好"_s);
         InsertGifFace(*composer->RxRichEdit1, 1);
